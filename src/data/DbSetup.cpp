@@ -1,0 +1,76 @@
+#include "data/DbSetup.h"
+
+#include "data/Database.h"
+#include "data/Paths.h"
+#include "data/Schema.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
+
+namespace DbSetup {
+
+bool CreateLocalDatabase(const QString &fileName, QString *error)
+{
+    if (QFileInfo::exists(fileName)) {
+        *error = QStringLiteral("数据库文件已存在: %1").arg(fileName);
+        return false;
+    }
+    QDir().mkpath(QFileInfo(fileName).absolutePath());
+    {
+        // Create the file empty and private first, so it is never readable by others.
+        QFile f(fileName);
+        if (!f.open(QIODevice::WriteOnly)) {
+            *error = QStringLiteral("无法创建数据库文件 %1: %2").arg(fileName, f.errorString());
+            return false;
+        }
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    const QString name = QStringLiteral("pelmar-setup-") + QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(ProviderSqlite, name);
+        db.setDatabaseName(fileName);
+        if (!db.open()) {
+            *error = db.lastError().text();
+        } else {
+            ok = Schema::create(db, error);
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    if (!ok)
+        QFile::remove(fileName);
+    return ok;
+}
+
+bool InitServerDatabase(const QString &connStr, QString *error)
+{
+    if (ConnStrValue(connStr, QStringLiteral("Provider")) != ProviderPostgres) {
+        *error = QStringLiteral("只能在 PostgreSQL 数据库服务器上创建数据库结构");
+        return false;
+    }
+    if (!gDatabase->TryConnect(connStr, error))
+        return false;
+    QSqlDatabase db = gDatabase->connection();
+    if (Schema::exists(db)) {
+        *error = QStringLiteral("数据库中已经有数据表,没有做任何改动");
+        return false;
+    }
+    return Schema::create(db, error);
+}
+
+bool IsMissingDefaultFile(const QString &connStr)
+{
+    if (ConnStrValue(connStr, QStringLiteral("Provider")) != ProviderSqlite)
+        return false;
+    const QString file = ConnStrValue(connStr, QStringLiteral("Data Source"));
+    return QFileInfo(file).absoluteFilePath()
+               == QFileInfo(Paths::defaultDatabaseFile()).absoluteFilePath()
+           && !QFileInfo::exists(file);
+}
+
+} // namespace DbSetup

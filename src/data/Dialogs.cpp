@@ -1,0 +1,80 @@
+#include "data/Dialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+MessageResponder &responder()
+{
+    static MessageResponder r;
+    return r;
+}
+
+bool showBox(MsgKind kind, const QString &text)
+{
+    if (responder())
+        return responder()(kind, text);
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                           ? QApplication::applicationName()
+                           : QApplication::applicationDisplayName());
+    box.setText(text);
+    QAbstractButton *yes = nullptr;
+    switch (kind) {
+    case MsgKind::Info:
+        box.setIcon(QMessageBox::Information);
+        yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
+    case MsgKind::ConfirmDelete:
+        box.setIcon(QMessageBox::Warning);
+        yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+        break;
+    case MsgKind::YesNo:
+        box.setIcon(QMessageBox::Question);
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole));
+        break;
+    case MsgKind::OkCancel:
+        box.setIcon(QMessageBox::Question);
+        yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+        break;
+    }
+    box.setDefaultButton(qobject_cast<QPushButton *>(yes));
+    box.exec();
+    return box.clickedButton() == yes;
+}
+
+} // namespace
+
+MessageResponder SetMessageResponder(MessageResponder r)
+{
+    MessageResponder old = std::move(responder());
+    responder() = std::move(r);
+    return old;
+}
+
+void ShowInfo(const QString &text)
+{
+    showBox(MsgKind::Info, QStringLiteral("\r\n") + text + QLatin1Char('\t'));
+}
+
+bool ConfirmDelete(const QString &what)
+{
+    const QString w = what.isEmpty() ? QStringLiteral("当前记录") : what;
+    return showBox(MsgKind::ConfirmDelete, QStringLiteral("\r您确定要删除 %1 吗?\t\t").arg(w));
+}
+
+bool AskYesNo(const QString &text)
+{
+    return showBox(MsgKind::YesNo, QStringLiteral("\r") + text);
+}
+
+bool AskOkCancel(const QString &text)
+{
+    return showBox(MsgKind::OkCancel, QStringLiteral("\r") + text);
+}

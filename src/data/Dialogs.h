@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+
+// The four message boxes through which nearly every message reaches the user.
+enum class MsgKind { Info, ConfirmDelete, YesNo, OkCancel };
+
+// Answers a message instead of a person (tests, scripted runs). Returns true for the
+// affirmative button (OK or Yes). The text is the full text the box would show.
+using MessageResponder = std::function<bool(MsgKind kind, const QString &text)>;
+
+// Installs a responder and returns the previous one; an empty responder restores the
+// real message boxes.
+MessageResponder SetMessageResponder(MessageResponder responder);
+
+void ShowInfo(const QString &text);
+bool ConfirmDelete(const QString &what = QString());
+bool AskYesNo(const QString &text);
+bool AskOkCancel(const QString &text);

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// The one error type the program raises. Its message is what the user reads, so it is
+// written in Chinese wherever the program composes it; database errors carry the
+// database's own text.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(QString message)
+        : m_message(std::move(message))
+        , m_utf8(m_message.toUtf8())
+    {}
+    const QString &message() const noexcept { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+// Ends the current command without a further message: the application-wide handler
+// swallows it (a refused right has already told the user why).
+class EAbort : public Exception
+{
+public:
+    EAbort()
+        : Exception(QStringLiteral("Operation aborted"))
+    {}
+};

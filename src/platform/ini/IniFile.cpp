@@ -1,0 +1,208 @@
+#include "platform/ini/IniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+IniFile::IniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+    load();
+}
+
+void IniFile::load()
+{
+    m_lines.clear();
+    QFile f(m_fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    QByteArray raw = f.readAll();
+    if (raw.startsWith("\xEF\xBB\xBF"))
+        raw.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(raw);
+    if (utf8.hasError()) {
+        QStringDecoder gbk("GBK");
+        if (gbk.isValid())
+            text = gbk.decode(raw);
+    }
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QStringList rows = text.split(QLatin1Char('\n'));
+    QString current;
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString &row = rows.at(i);
+        if (i == rows.size() - 1 && row.isEmpty())
+            break; // the file's final line break
+        Line line;
+        line.text = row;
+        const QString t = row.trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            current = t.mid(1, t.size() - 2).trimmed();
+            line.header = true;
+        } else if (!t.isEmpty() && !t.startsWith(QLatin1Char(';'))
+                   && !t.startsWith(QLatin1Char('#'))) {
+            const int eq = row.indexOf(QLatin1Char('='));
+            if (eq > 0) {
+                line.key = row.left(eq).trimmed();
+                line.value = row.mid(eq + 1).trimmed();
+                // Surrounding double quotes protect leading and trailing blanks.
+                if (line.value.size() >= 2 && line.value.startsWith(QLatin1Char('"'))
+                    && line.value.endsWith(QLatin1Char('"')))
+                    line.value = line.value.mid(1, line.value.size() - 2);
+            }
+        }
+        line.section = current;
+        m_lines.push_back(line);
+    }
+}
+
+bool IniFile::save() const
+{
+    QString text;
+    for (const Line &l : m_lines) {
+        text += l.text;
+        text += QLatin1Char('\n');
+    }
+    QSaveFile f(m_fileName);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(text.toUtf8());
+    if (!f.commit())
+        return false;
+    QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+int IniFile::findHeader(const QString &section) const
+{
+    for (int i = 0; i < int(m_lines.size()); ++i)
+        if (m_lines[i].header && m_lines[i].section.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+int IniFile::findKey(const QString &section, const QString &key) const
+{
+    for (int i = 0; i < int(m_lines.size()); ++i) {
+        const Line &l = m_lines[i];
+        if (!l.key.isEmpty() && l.section.compare(section, Qt::CaseInsensitive) == 0
+            && l.key.compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::sectionExists(const QString &section) const
+{
+    return findHeader(section) >= 0;
+}
+
+bool IniFile::valueExists(const QString &section, const QString &key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+QString IniFile::readString(const QString &section, const QString &key,
+                            const QString &defaultValue) const
+{
+    const int i = findKey(section, key);
+    return i < 0 ? defaultValue : m_lines[i].value;
+}
+
+int IniFile::readInteger(const QString &section, const QString &key, int defaultValue) const
+{
+    const QString s = readString(section, key);
+    if (s.isEmpty())
+        return defaultValue;
+    bool ok = false;
+    int v = s.toInt(&ok);
+    if (!ok && s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
+        v = s.mid(2).toInt(&ok, 16);
+    return ok ? v : defaultValue;
+}
+
+bool IniFile::readBool(const QString &section, const QString &key, bool defaultValue) const
+{
+    return readInteger(section, key, defaultValue ? 1 : 0) != 0;
+}
+
+bool IniFile::writeString(const QString &section, const QString &key, const QString &value)
+{
+    // A value is one line: line breaks would split it into keys of their own.
+    QString v = value;
+    v.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    QString stored = v;
+    if (v != v.trimmed() || v.startsWith(QLatin1Char('"')))
+        stored = QLatin1Char('"') + v + QLatin1Char('"');
+    const int i = findKey(section, key);
+    if (i >= 0) {
+        m_lines[i].value = v;
+        m_lines[i].text = m_lines[i].key + QLatin1Char('=') + stored;
+        return save();
+    }
+    Line line;
+    line.section = section;
+    line.key = key;
+    line.value = v;
+    line.text = key + QLatin1Char('=') + stored;
+    int h = findHeader(section);
+    if (h < 0) {
+        // New section at the end, separated from what precedes it by an empty line.
+        if (!m_lines.empty() && !m_lines.back().text.trimmed().isEmpty()) {
+            Line blank;
+            blank.section = m_lines.back().section;
+            m_lines.push_back(blank);
+        }
+        Line header;
+        header.header = true;
+        header.section = section;
+        header.text = QLatin1Char('[') + section + QLatin1Char(']');
+        m_lines.push_back(header);
+        m_lines.push_back(line);
+        return save();
+    }
+    // After the last key of the section (blank lines and comments that close it stay after).
+    int pos = h + 1;
+    for (int j = h + 1; j < int(m_lines.size()) && !m_lines[j].header; ++j)
+        if (!m_lines[j].key.isEmpty())
+            pos = j + 1;
+    m_lines.insert(m_lines.begin() + pos, line);
+    return save();
+}
+
+bool IniFile::writeInteger(const QString &section, const QString &key, int value)
+{
+    return writeString(section, key, QString::number(value));
+}
+
+bool IniFile::writeBool(const QString &section, const QString &key, bool value)
+{
+    return writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool IniFile::deleteKey(const QString &section, const QString &key)
+{
+    const int i = findKey(section, key);
+    if (i < 0)
+        return true;
+    m_lines.erase(m_lines.begin() + i);
+    return save();
+}
+
+QStringList IniFile::sections() const
+{
+    QStringList out;
+    for (const Line &l : m_lines)
+        if (l.header)
+            out << l.section;
+    return out;
+}
+
+QStringList IniFile::keys(const QString &section) const
+{
+    QStringList out;
+    for (const Line &l : m_lines)
+        if (!l.key.isEmpty() && l.section.compare(section, Qt::CaseInsensitive) == 0)
+            out << l.key;
+    return out;
+}

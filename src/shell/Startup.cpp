@@ -1,0 +1,150 @@
+#include "shell/Startup.h"
+
+#include "data/DBConfig.h"
+#include "data/Database.h"
+#include "data/DbSetup.h"
+#include "data/Dialogs.h"
+#include "data/Paths.h"
+#include "platform/ini/IniFile.h"
+#include "shell/Splash.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QMainWindow>
+#include <QTextStream>
+#include <QTranslator>
+#include <cstdio>
+
+QString gProductName;
+QString gEdition;
+QString gProductCode;
+QString gBuild;
+
+void InitProductStrings(const QString &iniFile)
+{
+    gProductName = QStringLiteral("澄川销售管理系统");
+    gEdition = QStringLiteral("单机版 1.65");
+    gProductCode = QStringLiteral("PELMAR165");
+    gBuild = QStringLiteral("Build070105");
+    if (QFileInfo::exists(iniFile)) {
+        const IniFile ini(iniFile);
+        gBuild = QStringLiteral("(%1%2)").arg(gBuild, ini.readString(QStringLiteral("publish"),
+                                                                     QStringLiteral("b")));
+    }
+}
+
+QString VersionText()
+{
+    return QStringLiteral("%1 %2").arg(gEdition, gBuild);
+}
+
+bool ConnectLoop(TDBConfigFrm &frm)
+{
+    for (;;) {
+        const QString connStr = frm.GetConnStr();
+        bool connected = false;
+        if (DbSetup::IsMissingDefaultFile(connStr)) {
+            QString error;
+            const QString file = ConnStrValue(connStr, QStringLiteral("Data Source"));
+            if (DbSetup::CreateLocalDatabase(file, &error))
+                connected = gDatabase->Connect(connStr);
+            else
+                ShowInfo(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(error));
+        } else {
+            connected = gDatabase->Connect(connStr);
+        }
+        if (connected)
+            return true;
+        if (frm.exec() != QDialog::Accepted)
+            return false;
+        QApplication::processEvents();
+    }
+}
+
+namespace {
+
+void setUpLookAndLanguage(QApplication &app)
+{
+    // Prefer Chinese glyph variants whatever the locale says.
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("Source Han Sans SC"), f.family()});
+    QApplication::setFont(f);
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+}
+
+// "pelmar --init-db": prepares the PostgreSQL database that cfg.ini names.
+int initServerDatabase()
+{
+    QTextStream err(stderr);
+    TDBConfiger cfg;
+    if (cfg.providerIdx == 1) {
+        err << "cfg.ini 选择的是本地数据库文件, 它会在程序启动时自动创建.\n";
+        return 1;
+    }
+    const QString connStr = cfg.GetConnStr();
+    QString error;
+    if (!DbSetup::InitServerDatabase(connStr, &error)) {
+        err << "创建数据库结构失败: " << error << "\n";
+        return 1;
+    }
+    QTextStream(stdout) << "数据库结构已创建: " << gDatabase->GetDataSource() << "\n";
+    gDatabase->Shutdown();
+    return 0;
+}
+
+} // namespace
+
+int RunApplication(int argc, char *argv[])
+{
+    // 1.
+    QApplication app(argc, argv);
+    // 2.
+    QApplication::setApplicationName(QStringLiteral("pelmar"));
+    QApplication::setApplicationDisplayName(QStringLiteral("澄川销售管理系统"));
+    setUpLookAndLanguage(app);
+    QApplication::processEvents();
+    // 3.
+    InitProductStrings(Paths::besideExe(QStringLiteral("cfg.ini")));
+
+    if (QApplication::arguments().contains(QStringLiteral("--init-db")))
+        return initServerDatabase();
+
+    int result = 0;
+    {
+        // 4.
+        auto splash = std::make_unique<TSplashFrm>();
+        splash->show();
+        splash->ShowHint(QStringLiteral("正在连接数据库,请稍候..."));
+        // 5. and 6.
+        {
+            TDBConfigFrm frm;
+            ConnectLoop(frm);
+        }
+        // 7.
+        if (!gDatabase->Connected()) {
+            gDatabase->Shutdown();
+            return 0;
+        }
+        splash->ShowHint(QStringLiteral("正在创建主程序,请稍候..."));
+        QMainWindow main;
+        main.setObjectName(QStringLiteral("mainFrm"));
+        main.setWindowTitle(QStringLiteral("%1 - %2").arg(gProductName, gEdition));
+        auto *label = new QLabel(QStringLiteral("已连接到数据库: %1").arg(gDatabase->GetDataSource()),
+                                 &main);
+        label->setAlignment(Qt::AlignCenter);
+        main.setCentralWidget(label);
+        main.resize(800, 600);
+        splash.reset();
+        main.show();
+        result = QApplication::exec();
+    }
+    gDatabase->Shutdown();
+    return result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+class TDBConfigFrm;
+
+// The product strings.
+extern QString gProductName;
+extern QString gEdition;
+extern QString gProductCode;
+extern QString gBuild;
+
+// Sets the product strings; with cfg.ini present, gBuild becomes "(Build070105<b>)" with the
+// value of key "b" of section "publish".
+void InitProductStrings(const QString &iniFile);
+
+// "单机版 1.65 Build070105": the version as the About box shows it.
+QString VersionText();
+
+// Asks the connection window for a connection string and connects until it works or the user
+// cancels the window. A missing local default database is created on the way.
+bool ConnectLoop(TDBConfigFrm &frm);
+
+// The main block: from the application object to the end of the message loop.
+int RunApplication(int argc, char *argv[]);
