@@ -221,18 +221,25 @@ QVariant TDatabase::toDbValue(const QVariant &value) const
     }
 }
 
-QSqlQuery TDatabase::prepareBound(const QString &sql, const TDBParameters &params,
-                                  const TxDBParameters &blobs, QString *error)
+QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
+                              const TxDBParameters &blobs, QString *error)
 {
     ensureOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    const QStringList names = placeholders(sql);
+    if (names.isEmpty()) {
+        // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
+        if (!q.exec(sql))
+            *error = errorText(q.lastError());
+        return q;
+    }
     if (!q.prepare(sql)) {
         *error = errorText(q.lastError());
         return q;
     }
-    for (const QString &name : placeholders(sql)) {
+    for (const QString &name : names) {
         bool found = false;
         for (const TDBParameter &p : params) {
             if (bareName(p.Name).compare(name, Qt::CaseInsensitive) == 0) {
@@ -252,6 +259,8 @@ QSqlQuery TDatabase::prepareBound(const QString &sql, const TDBParameters &param
             return q;
         }
     }
+    if (!q.exec())
+        *error = errorText(q.lastError());
     return q;
 }
 
@@ -265,9 +274,7 @@ int TDatabase::ExecSql(const QString &sql, const TDBParameters &params,
                        const TxDBParameters &blobs)
 {
     QString error;
-    QSqlQuery q = prepareBound(sql, params, blobs, &error);
-    if (error.isEmpty() && !q.exec())
-        error = errorText(q.lastError());
+    QSqlQuery q = runBound(sql, params, blobs, &error);
     if (!error.isEmpty())
         throw Exception(error + QStringLiteral("\r\n") + sql);
     return q.numRowsAffected();
@@ -276,9 +283,7 @@ int TDatabase::ExecSql(const QString &sql, const TDBParameters &params,
 QSqlQuery TDatabase::OpenQuery(const QString &sql, const TDBParameters &params)
 {
     QString error;
-    QSqlQuery q = prepareBound(sql, params, {}, &error);
-    if (error.isEmpty() && !q.exec())
-        error = errorText(q.lastError());
+    QSqlQuery q = runBound(sql, params, {}, &error);
     if (!error.isEmpty())
         throw Exception(error);
     return q;

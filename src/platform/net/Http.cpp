@@ -26,7 +26,8 @@ HttpResult waitFor(QNetworkReply *reply, int timeoutMs)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     timer.stop();
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
+    if (reply->isOpen())
+        r.body = reply->readAll();
     if (timedOut) {
         r.error = QStringLiteral("请求超时");
     } else if (reply->error() != QNetworkReply::NoError) {

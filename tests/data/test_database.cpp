@@ -1,0 +1,164 @@
+#include "TestSupport.h"
+#include "data/Database.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+// The connection object on a database without the program's schema: one scratch table.
+class TestDatabaseConnection : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> db;
+
+    int count(const QString &sql)
+    {
+        QSqlQuery q = gDatabase->OpenQuery(sql);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>(false);
+        PELMAR_REQUIRE_DB(*db);
+        gDatabase->Execute(QStringLiteral(
+            "create table t (Id integer primary key, Name varchar(20), Qty double precision, "
+            "BizDate date, Flag boolean, Data %1)")
+                               .arg(db->isPostgres() ? "bytea" : "blob"));
+    }
+    void cleanup() { db.reset(); }
+
+    void providerAndDataSource()
+    {
+        QCOMPARE(gDatabase->GetProvider(), db->isPostgres() ? ProviderPostgres : ProviderSqlite);
+        QCOMPARE(gDatabase->IsSqlServer(), db->isPostgres());
+        QVERIFY(!gDatabase->GetDataSource().isEmpty());
+        QCOMPARE(ConnStrValue(QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=/x/y.db;"),
+                              QStringLiteral("Data Source")),
+                 QStringLiteral("/x/y.db"));
+        QCOMPARE(ConnStrValue(QStringLiteral("A=1"), QStringLiteral("Data Source")), QString());
+    }
+
+    void sqlDate()
+    {
+        QCOMPARE(gDatabase->SqlDate(QDate(2005, 2, 21)), QStringLiteral("'2005-02-21'"));
+        gDatabase->Execute(QStringLiteral("insert into t(Id, BizDate) values (1, :d)"),
+                           {{QStringLiteral("d"), QDate(2005, 2, 21)}});
+        QCOMPARE(count(QStringLiteral("select count(*) from t where BizDate = %1")
+                           .arg(gDatabase->SqlDate(QDate(2005, 2, 21)))),
+                 1);
+    }
+
+    void parametersRoundTrip()
+    {
+        const QByteArray blob("\x00\x01\xff template", 13);
+        gDatabase->Execute(
+            QStringLiteral("insert into t(Id, Name, Qty, BizDate, Flag, Data) "
+                           "values (:Id, :Name, :Qty, :BizDate, :Flag, :Data)"),
+            {{QStringLiteral(":Id"), 7}, {QStringLiteral("Name"), QStringLiteral("张三's")},
+             {QStringLiteral("Qty"), 2.5}, {QStringLiteral("BizDate"), QDate(2024, 12, 31)},
+             {QStringLiteral("Flag"), true}},
+            {{QStringLiteral("Data"), blob}});
+        QSqlQuery q = gDatabase->OpenQuery(
+            QStringLiteral("select Name, Qty, Data from t where Id=:Id and Flag=:Flag"),
+            {{QStringLiteral("Id"), 7}, {QStringLiteral("Flag"), true}});
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toString(), QStringLiteral("张三's"));
+        QCOMPARE(q.value(1).toDouble(), 2.5);
+        QCOMPARE(q.value(2).toByteArray(), blob);
+    }
+
+    void repeatedParameterAndNull()
+    {
+        gDatabase->Execute(QStringLiteral("insert into t(Id, Name, Qty) values (:Id, :N, :Id)"),
+                           {{QStringLiteral("Id"), 3}, {QStringLiteral("N"), QVariant()}});
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Name is null and Qty = 3")), 1);
+    }
+
+    void execSqlCountsRows()
+    {
+        for (int i = 1; i <= 3; ++i)
+            gDatabase->Execute(QStringLiteral("insert into t(Id, Name) values (:Id, 'a')"),
+                               {{QStringLiteral("Id"), i}});
+        QCOMPARE(gDatabase->ExecSql(QStringLiteral("update t set Name='b' where Id >= :Id"),
+                                    {{QStringLiteral("Id"), 2}}),
+                 2);
+    }
+
+    void errorsEndWithTheStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("bindId");
+        QTest::newRow("unknown column") << "update t set Nope=1" << false;
+        QTest::newRow("unknown table") << "delete from nope where Id=:Id" << true;
+        QTest::newRow("duplicate key") << "insert into t(Id) values (:Id)" << true;
+        QTest::newRow("parameter without value") << "update t set Name=:Name" << false;
+    }
+    void errorsEndWithTheStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, bindId);
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+        TDBParameters params;
+        if (bindId)
+            params << TDBParameter{QStringLiteral("Id"), 1};
+        try {
+            gDatabase->Execute(sql, params);
+            QFAIL("no error");
+        } catch (const Exception &e) {
+            QVERIFY2(e.message().endsWith(QStringLiteral("\r\n") + sql), qPrintable(e.message()));
+            QVERIFY(e.message().size() > sql.size() + 2); // the database's own text comes first
+        }
+    }
+
+    void transactions()
+    {
+        gDatabase->BeginTrans();
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+        gDatabase->RollbackTrans();
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 0);
+        gDatabase->BeginTrans();
+        QVERIFY_THROWS_EXCEPTION(Exception, gDatabase->BeginTrans());
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (2)"));
+        gDatabase->CommitTrans();
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 1);
+    }
+
+    void serverNowIsLocalTime()
+    {
+        const QDateTime now = gDatabase->ServerNow();
+        QVERIFY(qAbs(now.secsTo(QDateTime::currentDateTime())) < 120);
+        QCOMPARE(now.time().msec(), 0);
+    }
+
+    void reopensAfterSetConnectedFalse()
+    {
+        gDatabase->SetConnected(false);
+        QVERIFY(!gDatabase->Connected());
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 0); // opens again by itself
+        QVERIFY(gDatabase->Connected());
+    }
+
+    void failedConnectShowsOneMessage_data()
+    {
+        QTest::addColumn<QString>("connStr");
+        QTest::newRow("unknown server")
+            << "Provider=QPSQL;User ID=x;Password=y;Initial Catalog=z;Data Source=no-such-host.invalid;Port=5432";
+        QTest::newRow("missing file") << "Provider=QSQLITE;Data Source=/nonexistent/dir/x.db";
+        QTest::newRow("unknown provider") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb";
+    }
+    void failedConnectShowsOneMessage()
+    {
+        QFETCH(QString, connStr);
+        MessageRecorder rec;
+        QVERIFY(!gDatabase->Connect(connStr));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.texts().first().startsWith(QStringLiteral("\r\n连接时失败,提示如下:\r\n")));
+        QVERIFY(!gDatabase->Connected());
+    }
+};
+
+QTEST_MAIN(TestDatabaseConnection)
+#include "test_database.moc"
