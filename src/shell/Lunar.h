@@ -23,8 +23,8 @@ QString LunarDayText(const QDate &date);
 void GregorianToLunar(int days, int &year, int &month, int &day, bool &leap);
 
 // Length of lunar month 1 to 12 of a lunar year (29 or 30) and of the leap month that follows
-// it (0 when it has none). Years before 1901 count 30-day months, as the conversion of lunar
-// 1900 expects; years after 2050 give 0 and 0.
+// it (0 when it has none). Years the tables do not hold give 30 and 0 before 1901 (the
+// conversion knows the two months of lunar 1900 it needs by itself), 0 and 0 after 2050.
 void LunarMonthDays(int year, int month, int &days, int &leapDays);
 
 // Days of a lunar year, leap month included (0 after 2050).
