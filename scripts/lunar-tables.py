@@ -318,7 +318,11 @@ class Event:
 
     def __repr__(self):
         y, m, d = date_from_jdn(self.jdn)
-        return f"{self.kind} {y:04d}-{m:02d}-{d:02d} ({self.margin:.1f} min from midnight)"
+        jd_ut = self.jde - delta_t(decimal_year(self.jde)) / 86400.0
+        local = jd_ut + utc_offset_days(jd_ut) + 0.5
+        seconds = round((local - math.floor(local)) * 86400.0)
+        clock = f"{seconds // 3600:02d}:{seconds // 60 % 60:02d}:{seconds % 60:02d}"
+        return f"{self.kind} {y:04d}-{m:02d}-{d:02d} {clock} ({self.margin:.1f} min from midnight)"
 
 
 TERM_NAMES = ["小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满",
