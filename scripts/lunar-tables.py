@@ -490,7 +490,8 @@ def main(argv):
     if "--dump" in argv:
         for m in months:
             y, mo, d = date_from_jdn(m.start)
-            print(f"M {m.year} {'L' if m.leap else ''}{m.number} {y:04d}-{mo:02d}-{d:02d} {m.length}")
+            name = ("L" if m.leap else "") + str(m.number)
+            print(f"M {m.year} {name} {y:04d}-{mo:02d}-{d:02d} {m.length}")
         for y in range(FIRST_YEAR, LAST_YEAR + 1):
             for i, t in enumerate(terms[y]):
                 ty, tm, td = date_from_jdn(t.jdn)
