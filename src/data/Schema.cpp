@@ -86,10 +86,15 @@ QList<Column> goodsLine()
 // those of the sales plan functions that only "sa" passes.
 QString everyRight()
 {
+    // clang-format off
     static const int numbers[] = {
-            12, 13,    14,     10,    11,    52,    61,    65,    62,    59,    58, 54, 55, 67,
-            53, 16,    17,     68,    36,    66,    24,    26,    63,    64,    23, 25, 29, 8,
-            9,  10000, 100001, 10002, 10003, 10004, 10008, 10006, 10005, 10007, 57, 56, 60};
+        12, 13, 14, 10, 11, 52, 61, 65, 62,             // master data
+        59, 58, 54, 55, 67, 53, 16, 17, 68, 36, 66,     // quotations, orders, deliveries
+        24, 26, 63, 64, 23, 25, 29, 8, 9,               // money documents, options, clearing
+        10000, 100001, 10002, 10003, 10004, 10008, 10006, 10005, 10007, // system
+        57, 56, 60,                                     // sales plans
+    };
+    // clang-format on
     QString rights;
     for (int n : numbers)
         rights += QLatin1Char(',') + QString::number(n) + QLatin1Char(',');
@@ -233,7 +238,7 @@ QList<Table> buildTables()
                           col("Menus", T::Memo)});
     op.rowColumns = QStringList{QStringLiteral("LoginId"), QStringLiteral("Password"),
                                 QStringLiteral("Rights")};
-    // An empty password: the first login as "sa" sets one.
+    // "sa" starts with an empty password and sets his own with the password change.
     op.rows = {{QStringLiteral("sa"), QStringLiteral(""), everyRight()}};
     list << op;
 
