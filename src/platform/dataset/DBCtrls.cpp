@@ -1,0 +1,598 @@
+#include "platform/dataset/DBCtrls.h"
+
+#include <QButtonGroup>
+#include <QDoubleValidator>
+#include <QKeyEvent>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+TFocusHook &defaultHook()
+{
+    static TFocusHook hook;
+    return hook;
+}
+} // namespace
+
+void SetDefaultFocusHook(TFocusHook hook)
+{
+    defaultHook() = std::move(hook);
+}
+
+// ------------------------------------------------------------------------------------------
+// TFieldDataLink
+
+TFieldDataLink::TFieldDataLink(QWidget *control)
+    : QObject(control)
+    , m_control(control)
+{ }
+
+void TFieldDataLink::setDataSource(TDataSource *source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (source) {
+        connect(source, &TDataSource::fieldChanged, this, &TFieldDataLink::onFieldChanged);
+        connect(source, &TDataSource::dataSetChanged, this, &TFieldDataLink::Reset);
+        connect(source, &TDataSource::scrolled, this, &TFieldDataLink::Reset);
+        connect(source, &TDataSource::stateChanged, this, [this] {
+            // Cancel and post end the edit: whatever was typed is either gone or written.
+            if (m_source && m_source->State() != TDataSetState::Edit
+                && m_source->State() != TDataSetState::Insert)
+                m_modified = false;
+            if (OnEditingChange)
+                OnEditingChange();
+            if (!m_modified)
+                Reset();
+        });
+        connect(source, &TDataSource::updateData, this, &TFieldDataLink::UpdateRecord);
+    }
+    Reset();
+}
+
+void TFieldDataLink::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    Reset();
+}
+
+TField *TFieldDataLink::Field() const
+{
+    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    return ds && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
+}
+
+TField *TFieldDataLink::TargetField() const
+{
+    TField *f = Field();
+    if (f && f->FieldKind() == TFieldKind::Lookup)
+        return f->DataSet()->FindField(f->KeyFields().section(u';', 0, 0).trimmed());
+    return f;
+}
+
+bool TFieldDataLink::CanModify() const
+{
+    TField *f = TargetField();
+    return !m_readOnly && f && !f->ReadOnly() && f->FieldKind() == TFieldKind::Data
+            && f->DataSet()->Active();
+}
+
+void TFieldDataLink::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+bool TFieldDataLink::Modified()
+{
+    if (!CanModify() || !m_source)
+        return false;
+    if (!m_source->Edit())
+        return false;
+    m_modified = true;
+    return true;
+}
+
+void TFieldDataLink::UpdateRecord()
+{
+    if (!m_modified || m_writing || !OnUpdateData)
+        return;
+    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    if (!ds || (ds->State() != TDataSetState::Edit && ds->State() != TDataSetState::Insert))
+        return;
+    m_writing = true;
+    try {
+        OnUpdateData();
+    } catch (...) {
+        m_writing = false;
+        throw;
+    }
+    m_writing = false;
+    m_modified = false;
+}
+
+void TFieldDataLink::Reset()
+{
+    if (m_writing)
+        return;
+    m_modified = false;
+    if (OnDataChange)
+        OnDataChange();
+    if (OnEditingChange)
+        OnEditingChange();
+}
+
+void TFieldDataLink::onFieldChanged(TField *field)
+{
+    if (m_writing)
+        return;
+    TField *mine = Field();
+    if (field && field != mine && field != TargetField())
+        return;
+    if (!field && m_modified)
+        return; // a whole-record notice while the user is typing: keep the typing
+    m_modified = false;
+    if (OnDataChange)
+        OnDataChange();
+}
+
+void TFieldDataLink::focusChanged(QWidget *w, bool focused)
+{
+    const TFocusHook &hook = FocusHook ? FocusHook : defaultHook();
+    if (hook)
+        hook(w, focused);
+    if (!focused)
+        UpdateRecord();
+}
+
+#define PELMAR_DB_FOCUS(Class, Base)                                                               \
+    void Class::focusInEvent(QFocusEvent *e)                                                       \
+    {                                                                                              \
+        m_link->focusChanged(this, true);                                                          \
+        Base::focusInEvent(e);                                                                     \
+    }                                                                                              \
+    void Class::focusOutEvent(QFocusEvent *e)                                                      \
+    {                                                                                              \
+        Base::focusOutEvent(e);                                                                    \
+        m_link->focusChanged(this, false);                                                         \
+    }
+
+// ------------------------------------------------------------------------------------------
+// TDBEdit
+
+TDBEdit::TDBEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    m_link->OnDataChange = [this] {
+        TField *f = Field();
+        setText(f ? f->AsString() : QString());
+        setMaxLength(f && f->DataType() != TFieldType::Memo && f->Size() > 0
+                                     && (f->DataType() == TFieldType::String
+                                         || f->DataType() == TFieldType::WideString)
+                             ? f->Size()
+                             : 32767);
+    };
+    m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
+    m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_link->Modified())
+            m_link->Reset();
+    });
+    connect(this, &QLineEdit::returnPressed, m_link, &TFieldDataLink::UpdateRecord);
+}
+PELMAR_DB_FOCUS(TDBEdit, QLineEdit)
+
+// ------------------------------------------------------------------------------------------
+// TDBMemo
+
+TDBMemo::TDBMemo(QWidget *parent)
+    : QPlainTextEdit(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    m_link->OnDataChange = [this] {
+        m_loading = true;
+        TField *f = Field();
+        setPlainText(f ? f->AsString() : QString());
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(toPlainText()); };
+    m_link->OnEditingChange = [this] { QPlainTextEdit::setReadOnly(!m_link->CanModify()); };
+    connect(this, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_loading && !m_link->Modified())
+            m_link->Reset();
+    });
+}
+PELMAR_DB_FOCUS(TDBMemo, QPlainTextEdit)
+
+// ------------------------------------------------------------------------------------------
+// TDBDateTimeEditEh
+
+TDBDateTimeEditEh::TDBDateTimeEditEh(QWidget *parent)
+    : QDateEdit(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    setCalendarPopup(true);
+    // The lowest date stands for "no date" and shows as blank.
+    setMinimumDate(QDate(1752, 9, 14));
+    setSpecialValueText(QStringLiteral(" "));
+    clearDate();
+    m_link->OnDataChange = [this] {
+        m_loading = true;
+        TField *f = Field();
+        if (!f || f->IsNull())
+            setDate(minimumDate());
+        else
+            setDate(f->AsDateTime().date());
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] {
+        TField *f = m_link->TargetField();
+        if (isEmpty())
+            f->Clear();
+        else
+            f->setAsDateTime(QDateTime(date(), QTime(0, 0)));
+    };
+    m_link->OnEditingChange = [this] { QDateEdit::setReadOnly(!m_link->CanModify()); };
+    connect(this, &QDateEdit::dateChanged, this, [this] {
+        if (m_loading)
+            return;
+        if (!m_link->Modified())
+            m_link->Reset();
+    });
+}
+
+void TDBDateTimeEditEh::clearDate()
+{
+    setDate(minimumDate());
+}
+
+void TDBDateTimeEditEh::keyPressEvent(QKeyEvent *e)
+{
+    if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !isReadOnly()
+        && (e->modifiers() & Qt::ControlModifier || lineEdit()->selectedText() == text())) {
+        clearDate();
+        return;
+    }
+    QDateEdit::keyPressEvent(e);
+}
+PELMAR_DB_FOCUS(TDBDateTimeEditEh, QDateEdit)
+
+// ------------------------------------------------------------------------------------------
+// TDBComboBox
+
+TDBComboBox::TDBComboBox(QWidget *parent)
+    : QComboBox(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    m_link->OnDataChange = [this] {
+        m_loading = true;
+        TField *f = Field();
+        setEditText(f ? f->AsString() : QString());
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(currentText()); };
+    m_link->OnEditingChange = [this] {
+        if (lineEdit())
+            lineEdit()->setReadOnly(!m_link->CanModify());
+    };
+    connect(this, &QComboBox::textActivated, this, [this] {
+        if (m_loading)
+            return;
+        if (m_link->Modified())
+            m_link->UpdateRecord();
+        else
+            m_link->Reset();
+    });
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
+        if (!m_link->Modified())
+            m_link->Reset();
+    });
+}
+
+void TDBComboBox::setItems(const QStringList &items)
+{
+    m_loading = true;
+    clear();
+    addItems(items);
+    m_loading = false;
+    m_link->Reset();
+}
+PELMAR_DB_FOCUS(TDBComboBox, QComboBox)
+
+// ------------------------------------------------------------------------------------------
+// TDBLookupComboBoxEh
+
+TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
+    : QComboBox(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    m_link->OnDataChange = [this] {
+        ensureList();
+        m_loading = true;
+        TField *target = m_link->TargetField();
+        const QVariant key = target ? target->AsVariant() : QVariant();
+        int found = -1;
+        if (!key.isNull()) {
+            for (int i = 0; i < count(); ++i)
+                if (itemData(i).toString() == key.toString()) {
+                    found = i;
+                    break;
+                }
+        }
+        setCurrentIndex(found);
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] {
+        TField *target = m_link->TargetField();
+        const QVariant key = keyValue();
+        if (key.isNull())
+            target->Clear();
+        else
+            target->setAsVariant(key);
+    };
+    m_link->OnEditingChange = [this] { setEnabled(m_link->CanModify() || !Field()); };
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_loading)
+            return;
+        if (m_link->Modified())
+            m_link->UpdateRecord();
+        else
+            m_link->Reset();
+    });
+}
+
+TDataSet *TDBLookupComboBoxEh::listSet() const
+{
+    if (m_list)
+        return m_list;
+    TField *f = Field();
+    return f && f->FieldKind() == TFieldKind::Lookup ? f->LookupDataSet() : nullptr;
+}
+
+QString TDBLookupComboBoxEh::listKeyField() const
+{
+    if (!m_keyField.isEmpty())
+        return m_keyField;
+    TField *f = Field();
+    return f ? f->LookupKeyFields().section(u';', 0, 0).trimmed() : QString();
+}
+
+QString TDBLookupComboBoxEh::listResultField() const
+{
+    if (!m_listField.isEmpty())
+        return m_listField;
+    TField *f = Field();
+    return f ? f->LookupResultField() : QString();
+}
+
+void TDBLookupComboBoxEh::ensureList()
+{
+    TDataSet *list = listSet();
+    if (list != m_filledFrom || (list && list->version() != m_listVersion))
+        reloadList();
+}
+
+void TDBLookupComboBoxEh::reloadList()
+{
+    const bool wasLoading = m_loading;
+    m_loading = true;
+    clear();
+    TDataSet *list = listSet();
+    m_filledFrom = list;
+    m_listVersion = list ? list->version() : 0;
+    TField *key = list ? list->FindField(listKeyField()) : nullptr;
+    TField *text = list ? list->FindField(listResultField()) : nullptr;
+    if (list && list->Active() && key && text) {
+        for (int i = 0; i < list->rowCountInView(); ++i) {
+            TDataSet::ActiveRowScope scope(list, list->viewRow(i));
+            addItem(text->DisplayText(), key->AsVariant());
+        }
+    }
+    m_loading = wasLoading;
+}
+
+QVariant TDBLookupComboBoxEh::keyValue() const
+{
+    return currentIndex() < 0 ? QVariant() : itemData(currentIndex());
+}
+
+void TDBLookupComboBoxEh::showPopup()
+{
+    ensureList();
+    QComboBox::showPopup();
+}
+
+void TDBLookupComboBoxEh::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Delete && m_link->Modified()) {
+        setCurrentIndex(-1);
+        m_link->UpdateRecord();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+PELMAR_DB_FOCUS(TDBLookupComboBoxEh, QComboBox)
+
+// ------------------------------------------------------------------------------------------
+// TDBNumberEditEh
+
+TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
+    : QLineEdit(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *validator = new QDoubleValidator(this);
+    validator->setLocale(QLocale::c());
+    validator->setNotation(QDoubleValidator::StandardNotation);
+    setValidator(validator);
+    m_link->OnDataChange = [this] {
+        TField *f = Field();
+        setText(!f ? QString() : hasFocus() ? f->AsString() : f->DisplayText());
+    };
+    m_link->OnUpdateData = [this] {
+        TField *f = m_link->TargetField();
+        if (text().trimmed().isEmpty())
+            f->Clear();
+        else
+            f->setAsString(text());
+    };
+    m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
+    connect(this, &QLineEdit::textEdited, this, [this] {
+        if (!m_link->Modified())
+            m_link->Reset();
+    });
+}
+
+void TDBNumberEditEh::focusInEvent(QFocusEvent *e)
+{
+    m_link->focusChanged(this, true);
+    if (!m_link->isModified() && Field())
+        setText(Field()->AsString());
+    QLineEdit::focusInEvent(e);
+}
+
+void TDBNumberEditEh::focusOutEvent(QFocusEvent *e)
+{
+    QLineEdit::focusOutEvent(e);
+    m_link->focusChanged(this, false);
+    if (!m_link->isModified() && Field())
+        setText(Field()->DisplayText());
+}
+
+// ------------------------------------------------------------------------------------------
+// TDBRadioGroup
+
+TDBRadioGroup::TDBRadioGroup(QWidget *parent)
+    : QGroupBox(parent)
+    , m_link(new TFieldDataLink(this))
+    , m_group(new QButtonGroup(this))
+{
+    new QVBoxLayout(this);
+    m_link->OnDataChange = [this] {
+        m_loading = true;
+        TField *f = Field();
+        const QString v = f && !f->IsNull() ? f->AsString() : QString();
+        int found = -1;
+        for (int i = 0; i < m_items.size(); ++i)
+            if (f && !f->IsNull() && valueAt(i) == v)
+                found = i;
+        m_group->setExclusive(false);
+        for (QAbstractButton *b : m_group->buttons())
+            b->setChecked(m_group->id(b) == found);
+        m_group->setExclusive(true);
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] {
+        const int i = ItemIndex();
+        if (i < 0)
+            m_link->TargetField()->Clear();
+        else
+            m_link->TargetField()->setAsString(valueAt(i));
+    };
+    m_link->OnEditingChange = [this] {
+        for (QAbstractButton *b : m_group->buttons())
+            b->setEnabled(m_link->CanModify());
+    };
+    connect(m_group, &QButtonGroup::idClicked, this, [this] {
+        if (m_loading)
+            return;
+        if (m_link->Modified())
+            m_link->UpdateRecord();
+        else
+            m_link->Reset();
+    });
+}
+
+void TDBRadioGroup::setItems(const QStringList &items)
+{
+    for (QAbstractButton *b : m_group->buttons()) {
+        m_group->removeButton(b);
+        delete b;
+    }
+    m_items = items;
+    for (int i = 0; i < items.size(); ++i) {
+        auto *b = new QRadioButton(items[i], this);
+        layout()->addWidget(b);
+        m_group->addButton(b, i);
+    }
+    m_link->Reset();
+}
+
+QString TDBRadioGroup::valueAt(int index) const
+{
+    return index < m_values.size() ? m_values[index] : m_items.value(index);
+}
+
+int TDBRadioGroup::ItemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void TDBRadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *b = m_group->button(index))
+        b->click();
+}
+PELMAR_DB_FOCUS(TDBRadioGroup, QGroupBox)
+
+// ------------------------------------------------------------------------------------------
+// TDBCheckBox
+
+TDBCheckBox::TDBCheckBox(QWidget *parent)
+    : QCheckBox(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    m_link->OnDataChange = [this] {
+        m_loading = true;
+        TField *f = Field();
+        bool checked = false;
+        if (f && !f->IsNull())
+            checked = f->DataType() == TFieldType::Boolean
+                    ? f->AsBoolean()
+                    : f->AsString().compare(ValueChecked, Qt::CaseInsensitive) == 0;
+        setChecked(checked);
+        m_loading = false;
+    };
+    m_link->OnUpdateData = [this] {
+        TField *f = m_link->TargetField();
+        if (f->DataType() == TFieldType::Boolean)
+            f->setAsBoolean(isChecked());
+        else
+            f->setAsString(isChecked() ? ValueChecked : ValueUnchecked);
+    };
+    m_link->OnEditingChange = [this] { setEnabled(m_link->CanModify() || !Field()); };
+    connect(this, &QCheckBox::clicked, this, [this] {
+        if (m_loading)
+            return;
+        if (m_link->Modified())
+            m_link->UpdateRecord();
+        else
+            m_link->Reset();
+    });
+}
+PELMAR_DB_FOCUS(TDBCheckBox, QCheckBox)
+
+// ------------------------------------------------------------------------------------------
+// TDBText
+
+TDBText::TDBText(QWidget *parent)
+    : QLabel(parent)
+    , m_link(new TFieldDataLink(this))
+{
+    m_link->setReadOnly(true);
+    m_link->OnDataChange = [this] {
+        TField *f = Field();
+        setText(f ? f->DisplayText() : QString());
+        if (f)
+            setAlignment(f->Alignment());
+    };
+}
+PELMAR_DB_FOCUS(TDBText, QLabel)
