@@ -30,8 +30,8 @@ constexpr int DefaultPort = 5432; // PostgreSQL's own port
 } // namespace
 
 TDBConfiger::TDBConfiger(const QString &iniFile)
-    : m_ini(std::make_unique<IniFile>(iniFile.isEmpty() ? Paths::besideExe(QStringLiteral("cfg.ini"))
-                                                        : iniFile))
+    : m_ini(std::make_unique<IniFile>(
+            iniFile.isEmpty() ? Paths::besideExe(QStringLiteral("cfg.ini")) : iniFile))
 {
     providerIdx = m_ini->readInteger(Db, QStringLiteral("providerIdx"), 0);
     defaultCon = m_ini->readBool(Db, QStringLiteral("defaultCon"), true);
@@ -58,20 +58,21 @@ QString TDBConfiger::serverConnStr() const
 {
     return QStringLiteral("Provider=QPSQL;Persist Security Info=False;User ID=%1;Password=%2;"
                           "Initial Catalog=%3;Data Source=%4;Port=%5;Workstation ID=PELMAR")
-        .arg(mssqlUser, mssqlPw, mssqlDb, mssqlServer, QString::number(mssqlPort));
+            .arg(mssqlUser, mssqlPw, mssqlDb, mssqlServer, QString::number(mssqlPort));
 }
 
 QString TDBConfiger::fileConnStr() const
 {
     // SQLite files carry no password; the file's permissions protect it instead.
-    return QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=%1;Persist Security Info=True")
-        .arg(jetfile);
+    return QStringLiteral(
+                   "Provider=QSQLITE;Mode = ReadWrite;Data Source=%1;Persist Security Info=True")
+            .arg(jetfile);
 }
 
 QString TDBConfiger::defaultFileConnStr()
 {
     return QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=True")
-        .arg(Paths::defaultDatabaseFile());
+            .arg(Paths::defaultDatabaseFile());
 }
 
 void TDBConfiger::Save()
@@ -110,7 +111,7 @@ QString TDBConfiger::GetConnStr()
 QString TDBConfiger::FetchDipConnStr()
 {
     const QUrl url(QStringLiteral("%1?user=%2")
-                       .arg(dipUrl, QString::fromLatin1(QUrl::toPercentEncoding(dipUser))));
+                           .arg(dipUrl, QString::fromLatin1(QUrl::toPercentEncoding(dipUser))));
     const HttpResult r = Http::get(url);
     if (!r.ok) {
         ShowInfo(QStringLiteral("无法获得DIP连接信息,请检查网络是否畅通."));
@@ -126,8 +127,8 @@ QString TDBConfiger::FetchDipConnStr()
     SetClientAlias(lines[0], lines[1], false);
     return QStringLiteral("Provider=QPSQL;Data Source=%1;Port=%2;User ID=%3;Password=%4;"
                           "Initial Catalog=%5;Persist Security Info=True")
-        .arg(lines[0].trimmed(), lines[1].trimmed(), lines[2].trimmed(), lines[3],
-             lines[4].trimmed());
+            .arg(lines[0].trimmed(), lines[1].trimmed(), lines[2].trimmed(), lines[3],
+                 lines[4].trimmed());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -156,13 +157,14 @@ TDBConfigFrm::TDBConfigFrm(QWidget *parent, const QString &iniFile)
     picture->setObjectName(QStringLiteral("Image1"));
     picture->setPixmap(QIcon::fromTheme(QStringLiteral("network-server-database"),
                                         QIcon::fromTheme(QStringLiteral("network-server")))
-                           .pixmap(48, 48));
+                               .pixmap(48, 48));
     top->addWidget(picture, 0, Qt::AlignTop);
-    auto *explain = new QLabel(QStringLiteral("注意，程序无法正常连接到指定的数据库。\n"
-                                              "1.单机版用户，请检查数据库文件是否存在或者已被破坏；\n"
-                                              "2.网络版用户，请检查网络是否畅通以及数据库服务器是否启动。\n"
-                                              "另外，请检查以下连接参数是否正确："),
-                               this);
+    auto *explain = new QLabel(
+            QStringLiteral("注意，程序无法正常连接到指定的数据库。\n"
+                           "1.单机版用户，请检查数据库文件是否存在或者已被破坏；\n"
+                           "2.网络版用户，请检查网络是否畅通以及数据库服务器是否启动。\n"
+                           "另外，请检查以下连接参数是否正确："),
+            this);
     explain->setObjectName(QStringLiteral("Label1"));
     top->addWidget(explain, 1);
     root->addLayout(top);
@@ -296,8 +298,8 @@ void TDBConfigFrm::jetDefaultCheckBox1Click()
 void TDBConfigFrm::jetfileBtn1Click()
 {
     const QString file = QFileDialog::getOpenFileName(
-        this, QStringLiteral("选择数据库文件"), jetfileEdit1->text(),
-        QStringLiteral("数据库文件 (*.db *.sqlite);;所有文件 (*)"));
+            this, QStringLiteral("选择数据库文件"), jetfileEdit1->text(),
+            QStringLiteral("数据库文件 (*.db *.sqlite);;所有文件 (*)"));
     if (!file.isEmpty())
         jetfileEdit1->setText(file);
 }

@@ -37,7 +37,7 @@ public:
     QString GetConnStr();
     QString FetchDipConnStr();
     // Nothing to do here: host and port travel in the connection string itself.
-    void SetClientAlias(const QString &, const QString &, bool) {}
+    void SetClientAlias(const QString &, const QString &, bool) { }
 
     // The connection strings of each provider.
     QString serverConnStr() const;

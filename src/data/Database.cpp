@@ -33,7 +33,8 @@ QStringList placeholders(const QString &sql)
                    && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))
                    && (i == 0 || sql.at(i - 1) != QLatin1Char(':'))) {
             qsizetype j = i + 1;
-            while (j < sql.size() && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+            while (j < sql.size()
+                   && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
             const QString name = sql.mid(i + 1, j - i - 1);
             if (!out.contains(name, Qt::CaseInsensitive))
@@ -146,8 +147,8 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
         db.setUserName(ConnStrValue(connectionString, QStringLiteral("User ID")));
         db.setPassword(ConnStrValue(connectionString, QStringLiteral("Password")));
         db.setDatabaseName(ConnStrValue(connectionString, QStringLiteral("Initial Catalog")));
-        db.setConnectOptions(QStringLiteral(
-            "connect_timeout=60;application_name=pelmar;options='-c statement_timeout=120000'"));
+        db.setConnectOptions(QStringLiteral("connect_timeout=60;application_name=pelmar;options='-"
+                                            "c statement_timeout=120000'"));
     }
     if (!db.open()) {
         if (error)
@@ -270,8 +271,7 @@ void TDatabase::Execute(const QString &sql, const TDBParameters &params,
     ExecSql(sql, params, blobs);
 }
 
-int TDatabase::ExecSql(const QString &sql, const TDBParameters &params,
-                       const TxDBParameters &blobs)
+int TDatabase::ExecSql(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs)
 {
     QString error;
     QSqlQuery q = runBound(sql, params, blobs, &error);
@@ -334,7 +334,8 @@ void TDatabase::BeginTrans()
     if (m_inTransaction)
         throw Exception(QStringLiteral("不支持嵌套事务"));
     if (!connection().transaction())
-        throw Exception(QStringLiteral("无法开始事务: %1").arg(errorText(connection().lastError())));
+        throw Exception(
+                QStringLiteral("无法开始事务: %1").arg(errorText(connection().lastError())));
     m_inTransaction = true;
 }
 

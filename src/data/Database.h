@@ -94,8 +94,8 @@ public:
 
 private:
     void ensureOpen();
-    QSqlQuery runBound(const QString &sql, const TDBParameters &params,
-                       const TxDBParameters &blobs, QString *error);
+    QSqlQuery runBound(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs,
+                       QString *error);
 
     QString m_connStr;
     bool m_inTransaction = false;

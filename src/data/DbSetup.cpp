@@ -69,8 +69,8 @@ bool IsMissingDefaultFile(const QString &connStr)
         return false;
     const QString file = ConnStrValue(connStr, QStringLiteral("Data Source"));
     return QFileInfo(file).absoluteFilePath()
-               == QFileInfo(Paths::defaultDatabaseFile()).absoluteFilePath()
-           && !QFileInfo::exists(file);
+            == QFileInfo(Paths::defaultDatabaseFile()).absoluteFilePath()
+            && !QFileInfo::exists(file);
 }
 
 } // namespace DbSetup

@@ -19,8 +19,8 @@ bool showBox(MsgKind kind, const QString &text)
 
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
-                           ? QApplication::applicationName()
-                           : QApplication::applicationDisplayName());
+                               ? QApplication::applicationName()
+                               : QApplication::applicationDisplayName());
     box.setText(text);
     QAbstractButton *yes = nullptr;
     switch (kind) {

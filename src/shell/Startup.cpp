@@ -31,8 +31,8 @@ void InitProductStrings(const QString &iniFile)
     gBuild = QStringLiteral("Build070105");
     if (QFileInfo::exists(iniFile)) {
         const IniFile ini(iniFile);
-        gBuild = QStringLiteral("(%1%2)").arg(gBuild, ini.readString(QStringLiteral("publish"),
-                                                                     QStringLiteral("b")));
+        gBuild = QStringLiteral("(%1%2)").arg(
+                gBuild, ini.readString(QStringLiteral("publish"), QStringLiteral("b")));
     }
 }
 
@@ -136,8 +136,8 @@ int RunApplication(int argc, char *argv[])
         QMainWindow main;
         main.setObjectName(QStringLiteral("mainFrm"));
         main.setWindowTitle(QStringLiteral("%1 - %2").arg(gProductName, gEdition));
-        auto *label = new QLabel(QStringLiteral("已连接到数据库: %1").arg(gDatabase->GetDataSource()),
-                                 &main);
+        auto *label = new QLabel(
+                QStringLiteral("已连接到数据库: %1").arg(gDatabase->GetDataSource()), &main);
         label->setAlignment(Qt::AlignCenter);
         main.setCentralWidget(label);
         main.resize(800, 600);

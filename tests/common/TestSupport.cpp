@@ -22,8 +22,9 @@ QString withCatalog(const QString &connStr, const QString &catalog)
 {
     QStringList parts;
     for (const QString &p : connStr.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (p.section(QLatin1Char('='), 0, 0).trimmed().compare(QLatin1String("Initial Catalog"),
-                                                               Qt::CaseInsensitive)
+        if (p.section(QLatin1Char('='), 0, 0)
+                    .trimmed()
+                    .compare(QLatin1String("Initial Catalog"), Qt::CaseInsensitive)
             != 0)
             parts << p;
     }
@@ -73,15 +74,15 @@ TestDatabase::TestDatabase(bool withSchema)
         }
         static QAtomicInt counter;
         m_dbName = QStringLiteral("pelmar_t_%1_%2")
-                       .arg(QCoreApplication::applicationPid())
-                       .arg(counter.fetchAndAddRelaxed(1));
+                           .arg(QCoreApplication::applicationPid())
+                           .arg(counter.fetchAndAddRelaxed(1));
         m_error = adminExec(m_adminConnStr, QStringLiteral("create database ") + m_dbName);
         if (!m_error.isEmpty())
             return;
         m_connStr = withCatalog(m_adminConnStr, m_dbName);
     } else {
         m_connStr = QStringLiteral("Provider=QSQLITE;Data Source=%1;")
-                        .arg(m_dir.filePath(QStringLiteral("test.db")));
+                            .arg(m_dir.filePath(QStringLiteral("test.db")));
         // An empty file: the connection refuses to create a missing one.
         QFile f(m_dir.filePath(QStringLiteral("test.db")));
         if (!f.open(QIODevice::WriteOnly)) {
@@ -168,10 +169,10 @@ void LocalHttpServer::onConnection()
             req.body = buffer->mid(headerEnd + 4, contentLength);
             requests.append(req);
             const QString path = QString::fromUtf8(req.target.left(
-                req.target.indexOf('?') < 0 ? req.target.size() : req.target.indexOf('?')));
-            const Answer a = m_answers.value(path, Answer{QByteArray("not found"), 404});
+                    req.target.indexOf('?') < 0 ? req.target.size() : req.target.indexOf('?')));
+            const Answer a = m_answers.value(path, Answer {QByteArray("not found"), 404});
             QByteArray out = "HTTP/1.1 " + QByteArray::number(a.status)
-                             + (a.status == 200 ? " OK" : " Error") + "\r\n";
+                    + (a.status == 200 ? " OK" : " Error") + "\r\n";
             out += "Content-Type: text/plain; charset=utf-8\r\n";
             out += "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n";
             out += "Connection: close\r\n\r\n";

@@ -43,11 +43,11 @@ private:
 
 // Skips the test (or the whole suite, in initTestCase) when the PostgreSQL run has no
 // server, and fails it when the database could not be prepared.
-#define PELMAR_REQUIRE_DB(db)                                                                 \
-    do {                                                                                      \
-        if (TestUsesPostgres() && qEnvironmentVariableIsEmpty("PELMAR_TEST_PG"))              \
-            QSKIP("PELMAR_TEST_PG is not set");                                               \
-        QVERIFY2((db).ok(), qPrintable((db).error()));                                        \
+#define PELMAR_REQUIRE_DB(db)                                                                      \
+    do {                                                                                           \
+        if (TestUsesPostgres() && qEnvironmentVariableIsEmpty("PELMAR_TEST_PG"))                   \
+            QSKIP("PELMAR_TEST_PG is not set");                                                    \
+        QVERIFY2((db).ok(), qPrintable((db).error()));                                             \
     } while (false)
 
 // Records the texts of the message boxes and answers them from a queue (true = OK/Yes;

@@ -20,11 +20,13 @@ private Q_SLOTS:
         QTest::newRow("1.15 rounds to the nearest fen") << 1.15 << QStringLiteral("壹元壹角伍分");
         QTest::newRow("0.125 rounds half up") << 0.125 << QStringLiteral("壹角叁分");
         QTest::newRow("largest of the table")
-            << 999999999.99 << QStringLiteral("玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
+                << 999999999.99 << QStringLiteral("玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
         QTest::newRow("a thousand million")
-            << 1000000000.0 << QStringLiteral("壹拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分");
+                << 1000000000.0
+                << QStringLiteral("壹拾零亿零仟零佰零拾零万零仟零佰零拾零元零角零分");
         QTest::newRow("twelve hundred million and cents")
-            << 1234567890.12 << QStringLiteral("壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾零元壹角贰分");
+                << 1234567890.12
+                << QStringLiteral("壹拾贰亿叁仟肆佰伍拾陆万柒仟捌佰玖拾零元壹角贰分");
         QTest::newRow("negative") << -12.3 << QStringLiteral("负壹拾贰元叁角零分");
         QTest::newRow("negative rounding to zero") << -0.001 << QStringLiteral("零分");
         QTest::newRow("beyond the units") << 1e12 << QString();
@@ -46,7 +48,7 @@ private Q_SLOTS:
         QTest::newRow("mixed") << QStringLiteral("a中b文c;=[]");
         QTest::newRow("outside gbk") << QStringLiteral("€😀é");
         QTest::newRow("connection string")
-            << QStringLiteral("Provider=QPSQL;User ID=销售;Password=p@ss;Data Source=db1");
+                << QStringLiteral("Provider=QPSQL;User ID=销售;Password=p@ss;Data Source=db1");
     }
     void scrambleIsItsOwnInverse()
     {
@@ -82,10 +84,7 @@ private Q_SLOTS:
         QCOMPARE(GbkByteLength(text), bytes);
     }
 
-    void dateToText()
-    {
-        QCOMPARE(DateToText(QDate(2005, 3, 5)), QStringLiteral("2005-03-05"));
-    }
+    void dateToText() { QCOMPARE(DateToText(QDate(2005, 3, 5)), QStringLiteral("2005-03-05")); }
 
     void messageBoxTexts()
     {

@@ -23,10 +23,10 @@ private Q_SLOTS:
     {
         db = std::make_unique<TestDatabase>(false);
         PELMAR_REQUIRE_DB(*db);
-        gDatabase->Execute(QStringLiteral(
-            "create table t (Id integer primary key, Name varchar(20), Qty double precision, "
-            "BizDate date, Flag boolean, Data %1)")
-                               .arg(db->isPostgres() ? "bytea" : "blob"));
+        gDatabase->Execute(QStringLiteral("create table t (Id integer primary key, Name "
+                                          "varchar(20), Qty double precision, "
+                                          "BizDate date, Flag boolean, Data %1)")
+                                   .arg(db->isPostgres() ? "bytea" : "blob"));
     }
     void cleanup() { db.reset(); }
 
@@ -35,8 +35,9 @@ private Q_SLOTS:
         QCOMPARE(gDatabase->GetProvider(), db->isPostgres() ? ProviderPostgres : ProviderSqlite);
         QCOMPARE(gDatabase->IsSqlServer(), db->isPostgres());
         QVERIFY(!gDatabase->GetDataSource().isEmpty());
-        QCOMPARE(ConnStrValue(QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=/x/y.db;"),
-                              QStringLiteral("Data Source")),
+        QCOMPARE(ConnStrValue(
+                         QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=/x/y.db;"),
+                         QStringLiteral("Data Source")),
                  QStringLiteral("/x/y.db"));
         QCOMPARE(ConnStrValue(QStringLiteral("A=1"), QStringLiteral("Data Source")), QString());
     }
@@ -47,23 +48,24 @@ private Q_SLOTS:
         gDatabase->Execute(QStringLiteral("insert into t(Id, BizDate) values (1, :d)"),
                            {{QStringLiteral("d"), QDate(2005, 2, 21)}});
         QCOMPARE(count(QStringLiteral("select count(*) from t where BizDate = %1")
-                           .arg(gDatabase->SqlDate(QDate(2005, 2, 21)))),
+                               .arg(gDatabase->SqlDate(QDate(2005, 2, 21)))),
                  1);
     }
 
     void parametersRoundTrip()
     {
         const QByteArray blob("\x00\x01\xff template", 13);
-        gDatabase->Execute(
-            QStringLiteral("insert into t(Id, Name, Qty, BizDate, Flag, Data) "
-                           "values (:Id, :Name, :Qty, :BizDate, :Flag, :Data)"),
-            {{QStringLiteral(":Id"), 7}, {QStringLiteral("Name"), QStringLiteral("张三's")},
-             {QStringLiteral("Qty"), 2.5}, {QStringLiteral("BizDate"), QDate(2024, 12, 31)},
-             {QStringLiteral("Flag"), true}},
-            {{QStringLiteral("Data"), blob}});
+        gDatabase->Execute(QStringLiteral("insert into t(Id, Name, Qty, BizDate, Flag, Data) "
+                                          "values (:Id, :Name, :Qty, :BizDate, :Flag, :Data)"),
+                           {{QStringLiteral(":Id"), 7},
+                            {QStringLiteral("Name"), QStringLiteral("张三's")},
+                            {QStringLiteral("Qty"), 2.5},
+                            {QStringLiteral("BizDate"), QDate(2024, 12, 31)},
+                            {QStringLiteral("Flag"), true}},
+                           {{QStringLiteral("Data"), blob}});
         QSqlQuery q = gDatabase->OpenQuery(
-            QStringLiteral("select Name, Qty, Data from t where Id=:Id and Flag=:Flag"),
-            {{QStringLiteral("Id"), 7}, {QStringLiteral("Flag"), true}});
+                QStringLiteral("select Name, Qty, Data from t where Id=:Id and Flag=:Flag"),
+                {{QStringLiteral("Id"), 7}, {QStringLiteral("Flag"), true}});
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toString(), QStringLiteral("张三's"));
         QCOMPARE(q.value(1).toDouble(), 2.5);
@@ -103,7 +105,7 @@ private Q_SLOTS:
         gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
         TDBParameters params;
         if (bindId)
-            params << TDBParameter{QStringLiteral("Id"), 1};
+            params << TDBParameter {QStringLiteral("Id"), 1};
         try {
             gDatabase->Execute(sql, params);
             QFAIL("no error");
@@ -144,8 +146,8 @@ private Q_SLOTS:
     void failedConnectShowsOneMessage_data()
     {
         QTest::addColumn<QString>("connStr");
-        QTest::newRow("unknown server")
-            << "Provider=QPSQL;User ID=x;Password=y;Initial Catalog=z;Data Source=no-such-host.invalid;Port=5432";
+        QTest::newRow("unknown server") << "Provider=QPSQL;User ID=x;Password=y;Initial "
+                                           "Catalog=z;Data Source=no-such-host.invalid;Port=5432";
         QTest::newRow("missing file") << "Provider=QSQLITE;Data Source=/nonexistent/dir/x.db";
         QTest::newRow("unknown provider") << "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=x.mdb";
     }

@@ -86,7 +86,7 @@ private Q_SLOTS:
 
         const QString text = fileText();
         for (const QString &secret : {QStringLiteral("Secret"), QStringLiteral("澄川"),
-                                     QStringLiteral("文件密码"), QStringLiteral("Provider")})
+                                      QStringLiteral("文件密码"), QStringLiteral("Provider")})
             QVERIFY2(!text.contains(secret), qPrintable(secret));
         QVERIFY(text.contains(QStringLiteral("mssqlServer=服务器一")));
         QCOMPARE(QFile::permissions(ini()) & 0x00FF, QFileDevice::Permissions());
@@ -95,9 +95,10 @@ private Q_SLOTS:
         for (const QString &line : text.split('\n'))
             if (line.contains('='))
                 keys << line.section('=', 0, 0);
-        QCOMPARE(keys, QStringList({"mssqlServer", "mssqlPort", "mssqlDb", "mssqlUser", "mssqlPw",
-                                    "jetfile", "jetUser", "jetPw", "dipUrl", "dipUser",
-                                    "providerIdx", "defaultCon", "ConnStr"}));
+        QCOMPARE(keys,
+                 QStringList({"mssqlServer", "mssqlPort", "mssqlDb", "mssqlUser", "mssqlPw",
+                              "jetfile", "jetUser", "jetPw", "dipUrl", "dipUser", "providerIdx",
+                              "defaultCon", "ConnStr"}));
     }
 
     void connStrPerProvider()
@@ -113,21 +114,23 @@ private Q_SLOTS:
         c.providerIdx = 0;
         c.Save();
         QCOMPARE(c.GetConnStr(),
-                 QStringLiteral("Provider=QPSQL;Persist Security Info=False;User ID=u;Password=p;"
-                                "Initial Catalog=sales;Data Source=db1;Port=5433;Workstation ID=PELMAR"));
+                 QStringLiteral(
+                         "Provider=QPSQL;Persist Security Info=False;User ID=u;Password=p;"
+                         "Initial Catalog=sales;Data Source=db1;Port=5433;Workstation ID=PELMAR"));
 
         c.providerIdx = 1;
         c.defaultCon = false;
         c.Save();
-        QCOMPARE(c.GetConnStr(), QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=/data/a.db;"
-                                                "Persist Security Info=True"));
+        QCOMPARE(c.GetConnStr(),
+                 QStringLiteral("Provider=QSQLITE;Mode = ReadWrite;Data Source=/data/a.db;"
+                                "Persist Security Info=True"));
 
         // The default file wins over the configured one, whatever is stored.
         c.defaultCon = true;
         c.Save();
         QCOMPARE(c.GetConnStr(),
                  QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=True")
-                     .arg(dir->filePath(Paths::exeBaseName() + ".db")));
+                         .arg(dir->filePath(Paths::exeBaseName() + ".db")));
 
         // The DIP provider keeps nothing: its data are fetched at every start.
         c.providerIdx = 2;
@@ -142,11 +145,12 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("connStr");
         QTest::addColumn<int>("messages");
-        QTest::newRow("five lines") << QByteArray("db.example\r\n5433\r\n销售\r\npw\r\nsales\r\n") << 200
-                                    << QStringLiteral("Provider=QPSQL;Data Source=db.example;Port=5433;"
-                                                      "User ID=销售;Password=pw;Initial Catalog=sales;"
-                                                      "Persist Security Info=True")
-                                    << 0;
+        QTest::newRow("five lines")
+                << QByteArray("db.example\r\n5433\r\n销售\r\npw\r\nsales\r\n") << 200
+                << QStringLiteral("Provider=QPSQL;Data Source=db.example;Port=5433;"
+                                  "User ID=销售;Password=pw;Initial Catalog=sales;"
+                                  "Persist Security Info=True")
+                << 0;
         QTest::newRow("four lines") << QByteArray("a\nb\nc\nd") << 200 << QString() << 0;
         QTest::newRow("six lines") << QByteArray("a\nb\nc\nd\ne\nf\n") << 200 << QString() << 0;
         QTest::newRow("empty") << QByteArray() << 200 << QString() << 0;

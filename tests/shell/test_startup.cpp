@@ -52,9 +52,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("cfg");
         QTest::addColumn<QString>("version");
         QTest::newRow("no cfg.ini") << QByteArray() << "单机版 1.65 Build070105";
-        QTest::newRow("no publish section") << QByteArray("[db]\nproviderIdx=1\n")
-                                            << "单机版 1.65 (Build070105)";
-        QTest::newRow("build suffix") << QByteArray("[publish]\nb=X\n") << "单机版 1.65 (Build070105X)";
+        QTest::newRow("no publish section")
+                << QByteArray("[db]\nproviderIdx=1\n") << "单机版 1.65 (Build070105)";
+        QTest::newRow("build suffix")
+                << QByteArray("[publish]\nb=X\n") << "单机版 1.65 (Build070105X)";
     }
     void versionText()
     {
@@ -116,7 +117,8 @@ private Q_SLOTS:
         const QString file = Paths::defaultDatabaseFile();
         QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(dir->path()).absoluteFilePath());
         QCOMPARE(QFile::permissions(file) & 0x00FF, QFileDevice::Permissions());
-        QSqlQuery q = gDatabase->OpenQuery(QStringLiteral("select count(*) from operator where LoginId='sa'"));
+        QSqlQuery q = gDatabase->OpenQuery(
+                QStringLiteral("select count(*) from operator where LoginId='sa'"));
         QVERIFY(q.next());
         QCOMPARE(q.value(0).toInt(), 1);
         // A second start opens the same file without creating anything.

@@ -13,7 +13,7 @@ public:
     explicit Exception(QString message)
         : m_message(std::move(message))
         , m_utf8(m_message.toUtf8())
-    {}
+    { }
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
@@ -29,5 +29,5 @@ class EAbort : public Exception
 public:
     EAbort()
         : Exception(QStringLiteral("Operation aborted"))
-    {}
+    { }
 };

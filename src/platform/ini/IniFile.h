@@ -37,9 +37,9 @@ public:
 private:
     struct Line
     {
-        QString text;    // the line as it stands in the file
+        QString text; // the line as it stands in the file
         QString section; // owning section (for key lines and the header itself)
-        QString key;     // empty unless this is a key line
+        QString key; // empty unless this is a key line
         QString value;
         bool header = false;
     };

@@ -11,10 +11,10 @@
 // error occurs or the time-out passes, so windows keep painting meanwhile.
 struct HttpResult
 {
-    bool ok = false;     // a complete answer with an HTTP success status
-    int status = 0;      // HTTP status code, 0 when none arrived
+    bool ok = false; // a complete answer with an HTTP success status
+    int status = 0; // HTTP status code, 0 when none arrived
     QByteArray body;
-    QString error;       // what went wrong, in the network layer's words
+    QString error; // what went wrong, in the network layer's words
 };
 
 namespace Http {

@@ -58,7 +58,8 @@ private Q_SLOTS:
         QVERIFY(ini.writeString("db", "baz", "4"));
         QVERIFY(ini.writeString("new", "k", "v"));
         QCOMPARE(QString::fromUtf8(read(file)),
-                 QStringLiteral("; comment\n[db]\nfoo=1\nbar=3\nbaz=4\n\n[Other]\nx=y\n\n[new]\nk=v\n"));
+                 QStringLiteral(
+                         "; comment\n[db]\nfoo=1\nbar=3\nbaz=4\n\n[Other]\nx=y\n\n[new]\nk=v\n"));
     }
 
     void caseInsensitiveAndDefaults()

@@ -47,8 +47,8 @@ private Q_SLOTS:
     {
         QTcpServer silent; // accepts, never answers
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const HttpResult r =
-            Http::get(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())), 300);
+        const HttpResult r = Http::get(
+                QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(silent.serverPort())), 300);
         QVERIFY(!r.ok);
         QCOMPARE(r.error, QStringLiteral("请求超时"));
     }
