@@ -1,0 +1,222 @@
+#include "data/Links.h"
+
+#include "data/Database.h"
+#include "data/Dialogs.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace {
+
+TShellHooks &shellHooks()
+{
+    static TShellHooks hooks;
+    return hooks;
+}
+
+bool openUrl(const QUrl &url)
+{
+    if (shellHooks().openUrl)
+        return shellHooks().openUrl(url);
+    return QDesktopServices::openUrl(url);
+}
+
+bool startDetached(const QString &program, const QStringList &arguments)
+{
+    if (shellHooks().startDetached)
+        return shellHooks().startDetached(program, arguments);
+    return QProcess::startDetached(program, arguments);
+}
+
+// "C:\WINDOWS\NotePad.exe" and "notepad" both name the editor.
+QString toolKey(const QString &windowsName)
+{
+    QString name = windowsName.trimmed();
+    name = name.mid(std::max(name.lastIndexOf(QLatin1Char('\\')), name.lastIndexOf('/')) + 1);
+    name = name.toLower();
+    if (name.endsWith(QLatin1String(".exe")))
+        name.chop(4);
+    return name;
+}
+
+// A file that the desktop should start rather than open with another application. The
+// executable bit alone says little on shared Windows drives, where every file has it.
+bool isProgram(const QFileInfo &fi)
+{
+    if (!fi.isFile() || !fi.isExecutable())
+        return false;
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(fi);
+    static const char *const kinds[]
+            = {"application/x-executable", "application/x-pie-executable",
+               "application/x-sharedlib", "application/x-shellscript", "application/octet-stream"};
+    for (const char *kind : kinds) {
+        if (mime.inherits(QLatin1String(kind)))
+            return true;
+    }
+    return false;
+}
+
+bool hasUrlScheme(const QString &text)
+{
+    static const char *const schemes[] = {"http://", "https://", "ftp://", "mailto:", "file://"};
+    for (const char *scheme : schemes) {
+        if (text.startsWith(QLatin1String(scheme), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TShellHooks SetShellHooks(TShellHooks hooks)
+{
+    TShellHooks previous = std::move(shellHooks());
+    shellHooks() = std::move(hooks);
+    return previous;
+}
+
+QString SystemToolProgram(const QString &windowsName)
+{
+    // The editors and calculators of the desktops the program meets (GNOME, KDE, Xfce, MATE,
+    // Cinnamon, LXQt, LXDE, Deepin/UOS, UKUI/Kylin), most common first.
+    static const QStringList editors = {
+            QStringLiteral("gnome-text-editor"),
+            QStringLiteral("gedit"),
+            QStringLiteral("kate"),
+            QStringLiteral("kwrite"),
+            QStringLiteral("mousepad"),
+            QStringLiteral("pluma"),
+            QStringLiteral("xed"),
+            QStringLiteral("featherpad"),
+            QStringLiteral("leafpad"),
+            QStringLiteral("deepin-editor"),
+            QStringLiteral("ukui-notebook"),
+            QStringLiteral("xedit"),
+    };
+    static const QStringList calculators = {
+            QStringLiteral("gnome-calculator"),
+            QStringLiteral("kcalc"),
+            QStringLiteral("galculator"),
+            QStringLiteral("mate-calc"),
+            QStringLiteral("qalculate-gtk"),
+            QStringLiteral("qalculate-qt"),
+            QStringLiteral("deepin-calculator"),
+            QStringLiteral("kylin-calculator"),
+            QStringLiteral("xcalc"),
+    };
+    const QString key = toolKey(windowsName);
+    const QStringList *candidates = nullptr;
+    if (key == QLatin1String("notepad"))
+        candidates = &editors;
+    else if (key == QLatin1String("calc"))
+        candidates = &calculators;
+    if (!candidates)
+        return QString();
+    for (const QString &name : *candidates) {
+        const QString path = QStandardPaths::findExecutable(name);
+        if (!path.isEmpty())
+            return path;
+    }
+    return QString();
+}
+
+bool StartSystemTool(const QString &windowsName, const QStringList &arguments)
+{
+    const QString program = SystemToolProgram(windowsName);
+    return !program.isEmpty() && startDetached(program, arguments);
+}
+
+bool TLink::Load(int id)
+{
+    QSqlQuery q = gDatabase->OpenQuery(
+            QStringLiteral("select Id,GroupId,Title,lpFile,lpParameters,Note from link "
+                           "where Id=:Id"),
+            {{QStringLiteral("Id"), id}});
+    if (!q.next())
+        return false;
+    TLink found;
+    found.Id = q.value(0).toInt();
+    found.GroupId = q.value(1).toInt();
+    found.Title = q.value(2).toString();
+    found.lpFile = q.value(3).toString();
+    found.lpParameters = q.value(4).toString();
+    found.Note = q.value(5).toString();
+    if (q.next())
+        return false;
+    *this = found;
+    return true;
+}
+
+void TLink::Insert()
+{
+    gDatabase->Execute(QStringLiteral("insert into link(GroupId,Title,lpFile,lpParameters,Note)"
+                                      "values(:GroupId,:Title,:lpFile,:lpParameters,:Note)"),
+                       {{QStringLiteral("GroupId"), GroupId},
+                        {QStringLiteral("Title"), Title},
+                        {QStringLiteral("lpFile"), lpFile},
+                        {QStringLiteral("lpParameters"), lpParameters},
+                        {QStringLiteral("Note"), Note}});
+}
+
+void TLink::Update()
+{
+    gDatabase->Execute(QStringLiteral("update link set GroupId=:GroupId,Title=:Title,"
+                                      "lpFile=:lpFile,lpParameters=:lpParameters,Note=:Note "
+                                      "where Id=:Id"),
+                       {{QStringLiteral("GroupId"), GroupId},
+                        {QStringLiteral("Title"), Title},
+                        {QStringLiteral("lpFile"), lpFile},
+                        {QStringLiteral("lpParameters"), lpParameters},
+                        {QStringLiteral("Note"), Note},
+                        {QStringLiteral("Id"), Id}});
+}
+
+void TLink::Remove()
+{
+    gDatabase->Execute(QStringLiteral("delete from link where Id=:Id"),
+                       {{QStringLiteral("Id"), Id}});
+}
+
+bool TLink::IsWebLink() const
+{
+    return toolKey(lpFile) == QLatin1String("iexplore");
+}
+
+bool TLink::Run(QWidget *owner) const
+{
+    Q_UNUSED(owner) // the desktop places the windows it opens itself
+    const QString file = lpFile.trimmed();
+    const QStringList arguments = QProcess::splitCommand(lpParameters);
+    bool done = false;
+    QString what = file;
+    if (IsWebLink()) {
+        what = lpParameters.trimmed();
+        done = !what.isEmpty() && openUrl(QUrl::fromUserInput(what));
+    } else if (toolKey(file) == QLatin1String("notepad")
+               || toolKey(file) == QLatin1String("calc")) {
+        done = StartSystemTool(file, arguments);
+    } else if (hasUrlScheme(file)) {
+        done = openUrl(QUrl(file));
+    } else if (!file.isEmpty()) {
+        const QFileInfo fi(file);
+        if (isProgram(fi)) {
+            done = startDetached(fi.absoluteFilePath(), arguments);
+        } else if (fi.exists()) {
+            done = openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+        } else {
+            // A bare program name such as "gimp" is looked up on PATH.
+            const QString program = QStandardPaths::findExecutable(file);
+            done = !program.isEmpty() && startDetached(program, arguments);
+        }
+    }
+    if (!done)
+        ShowInfo(QStringLiteral("无法打开\"%1\",请确认该文件、程序或网址存在,"
+                                "并且系统中安装了能打开它的程序.")
+                         .arg(what));
+    return done;
+}
