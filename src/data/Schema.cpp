@@ -368,15 +368,6 @@ QStringList insertRows(const Table &t)
 
 } // namespace
 
-const Column *Table::column(const QString &name) const
-{
-    for (const Column &c : columns) {
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
-}
-
 const QList<Table> &tables()
 {
     static const QList<Table> list = buildTables();

@@ -66,8 +66,6 @@ struct Table
     // Rows every new database starts with: the values of rowColumns, in that order.
     QStringList rowColumns;
     QList<QVariantList> rows;
-
-    const Column *column(const QString &name) const;
 };
 
 // Every table, referenced tables before the tables that refer to them.
