@@ -1,0 +1,1814 @@
+#include "controls/qxDBGrids.h"
+
+#include "controls/BatchUpdate.h"
+#include "controls/Filter.h"
+#include "controls/Sort.h"
+#include "controls/qxCtrls.h"
+#include "data/Database.h"
+#include "data/Dialogs.h"
+#include "data/Operators.h"
+#if __has_include("data/RecordSet.h")
+#include "data/RecordSet.h"
+#define HAVE_RECORDSET 1
+#endif
+#include "platform/dataset/DataSetModel.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QStandardPaths>
+#include <QUrl>
+#include <cmath>
+#include <xlsxwriter.h>
+
+namespace {
+
+// Rights of the grid's menu commands.
+constexpr int kRightExport = 10004;
+constexpr int kRightSaveLayout = 10006;
+constexpr int kRightPickColumns = 10008;
+
+// Grids larger than this show a progress bar while they are exported.
+constexpr int kProgressRows = 5000;
+
+TqxDBGrid::FileOpener &fileOpener()
+{
+    static TqxDBGrid::FileOpener opener;
+    return opener;
+}
+
+TqxDBGrid::SaveFileAsker &saveFileAsker()
+{
+    static TqxDBGrid::SaveFileAsker asker;
+    return asker;
+}
+
+TqxDBGrid::DialogRunner &dialogRunner()
+{
+    static TqxDBGrid::DialogRunner runner;
+    return runner;
+}
+
+int runDialog(QDialog &dlg)
+{
+    return dialogRunner() ? dialogRunner()(dlg) : dlg.exec();
+}
+
+QString &lastExcelFile()
+{
+    static QString name;
+    return name;
+}
+
+bool openFile(const QString &fileName)
+{
+    if (fileOpener())
+        return fileOpener()(fileName);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
+}
+
+// "A|B": the upper title A and the lower title B; a caption without "|" has no upper title.
+QString upperTitle(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(u'|');
+    return bar < 0 ? QString() : caption.left(bar);
+}
+
+QString lowerTitle(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(u'|');
+    return bar < 0 ? caption : caption.mid(bar + 1);
+}
+
+} // namespace
+
+bool CanModifyField(const TField *field)
+{
+    return field && !field->ReadOnly() && field->FieldKind() == TFieldKind::Data
+            && field->DataType() != TFieldType::Blob && field->DataSet()
+            && field->DataSet()->Active();
+}
+
+// ------------------------------------------------------------------------------------------
+// Cell painting and editors
+
+class TGridDelegate : public QStyledItemDelegate
+{
+public:
+    explicit TGridDelegate(TqxDBGrid *grid)
+        : QStyledItemDelegate(grid)
+        , m_grid(grid)
+    { }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (editor)
+            m_grid->editorCreated(editor);
+        return editor;
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        TColumnEh *column = m_grid->Column(index.column());
+        if (!column)
+            return;
+        if (column->FontColor().isValid())
+            option->palette.setColor(QPalette::Text, column->FontColor());
+        m_grid->DrawColumnCell(index.row(), column, *option);
+        if (m_grid->OnDrawColumnCell)
+            m_grid->OnDrawColumnCell(m_grid, index.row(), column, *option);
+    }
+
+private:
+    TqxDBGrid *m_grid;
+};
+
+// The footer row under the cells: one cell per column, aligned with the titles and
+// scrolled with them.
+class TGridFooter : public QWidget
+{
+public:
+    explicit TGridFooter(TqxDBGrid *grid)
+        : QWidget(grid)
+        , m_grid(grid)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        hide();
+    }
+
+    int rowHeight() const { return fontMetrics().height() + 8; }
+    void setDirty()
+    {
+        m_dirty = true;
+        update();
+    }
+    QString cellText(const TColumnEh *column)
+    {
+        if (column->FooterValueType() != fvtSum)
+            return {};
+        if (m_dirty) {
+            m_sums.clear();
+            m_dirty = false;
+        }
+        auto it = m_sums.find(column);
+        if (it == m_sums.end())
+            it = m_sums.insert(column, m_grid->ColumnSum(column));
+        const TField *f = column->Field();
+        if (!f)
+            return {};
+        if (f->DataType() == TFieldType::Integer)
+            return f->formatValue(QVariant(qint64(std::llround(*it))));
+        return f->formatValue(QVariant(*it));
+    }
+    void forget(const TColumnEh *column) { m_sums.remove(column); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        const QColor background = m_grid->FooterColor().isValid() ? m_grid->FooterColor()
+                                                                  : palette().base().color();
+        p.fillRect(rect(), background);
+        QHeaderView *header = m_grid->horizontalHeader();
+        const QColor lines = palette().mid().color();
+        for (int visual = 0; visual < header->count(); ++visual) {
+            const int logical = header->logicalIndex(visual);
+            if (header->isSectionHidden(logical))
+                continue;
+            const int x = header->sectionViewportPosition(logical);
+            const int w = header->sectionSize(logical);
+            if (x + w < 0 || x > width())
+                continue;
+            const QRect cell(x, 0, w, height());
+            TColumnEh *column = m_grid->Column(logical);
+            const QString text = column ? cellText(column) : QString();
+            if (!text.isEmpty()) {
+                p.setPen(palette().text().color());
+                p.drawText(cell.adjusted(3, 0, -4, 0), Qt::AlignRight | Qt::AlignVCenter, text);
+            }
+            p.setPen(lines);
+            p.drawLine(cell.topRight(), cell.bottomRight());
+        }
+        p.setPen(lines);
+        p.drawLine(0, 0, width(), 0);
+    }
+
+private:
+    TqxDBGrid *m_grid;
+    QHash<const TColumnEh *, double> m_sums;
+    bool m_dirty = true;
+};
+
+// ------------------------------------------------------------------------------------------
+// TColumnEh
+
+int TColumnEh::Index() const
+{
+    return int(m_grid->m_columns.indexOf(const_cast<TColumnEh *>(this)));
+}
+
+void TColumnEh::setIndex(int index)
+{
+    const int from = Index();
+    index = std::clamp(index, 0, int(m_grid->m_columns.size()) - 1);
+    if (from < 0 || from == index)
+        return;
+    m_grid->m_model->moveColumn(from, index);
+}
+
+void TColumnEh::setFieldName(const QString &name)
+{
+    m_fieldName = name;
+    const int i = Index();
+    if (i >= 0) {
+        m_grid->m_model->remap();
+        m_grid->m_model->columnChanged(i);
+        m_grid->footerDirty();
+    }
+}
+
+TField *TColumnEh::Field() const
+{
+    TDataSet *ds = m_grid->DataSet();
+    return ds ? ds->FindField(m_fieldName) : nullptr;
+}
+
+void TColumnEh::setTitleCaption(const QString &caption)
+{
+    m_caption = caption;
+    const int i = Index();
+    if (i >= 0) {
+        Q_EMIT m_grid->m_model->headerDataChanged(Qt::Horizontal, i, i);
+        m_grid->updateGeometries();
+    }
+}
+
+void TColumnEh::setSortMarker(TSortMarkerEh marker)
+{
+    if (m_sortMarker == marker)
+        return;
+    const TSortMarkerEh old = m_sortMarker;
+    m_sortMarker = marker;
+    m_grid->sortMarkerChanged(this, old);
+}
+
+void TColumnEh::setWidth(int width)
+{
+    m_width = std::max(0, width);
+    const int i = Index();
+    if (i >= 0)
+        m_grid->applyColumnToView(i);
+}
+
+void TColumnEh::setVisible(bool visible)
+{
+    m_visible = visible;
+    const int i = Index();
+    if (i >= 0)
+        m_grid->applyColumnToView(i);
+}
+
+void TColumnEh::setFontColor(const QColor &color)
+{
+    m_fontColor = color;
+    const int i = Index();
+    if (i >= 0)
+        m_grid->m_model->columnChanged(i);
+}
+
+void TColumnEh::setFooterValueType(TFooterValueType type)
+{
+    m_footerType = type;
+    m_grid->m_footer->forget(this);
+    m_grid->columnFooterChanged();
+}
+
+// ------------------------------------------------------------------------------------------
+// TqxGridModel
+
+TqxGridModel::TqxGridModel(TqxDBGrid *grid, TDataSource *source)
+    : QAbstractTableModel(grid)
+    , m_grid(grid)
+    , m_source(std::make_unique<TDataSetModel>(source))
+{
+    TDataSetModel *src = m_source.get();
+    connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    connect(src, &QAbstractItemModel::modelReset, this, [this] {
+        remap();
+        m_rows = m_source->rowCount();
+        m_indicatorRow = -1;
+        endResetModel();
+    });
+    connect(src, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+    connect(src, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int, int) {
+        m_rows = m_source->rowCount();
+        endInsertRows();
+    });
+    connect(src, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+    connect(src, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int, int) {
+        m_rows = m_source->rowCount();
+        if (m_indicatorRow >= m_rows)
+            m_indicatorRow = -1;
+        endRemoveRows();
+    });
+    connect(src, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                const int columns = columnCount();
+                if (columns == 0 || m_rows == 0)
+                    return;
+                const int top = std::clamp(topLeft.row(), 0, m_rows - 1);
+                const int bottom = std::clamp(bottomRight.row(), top, m_rows - 1);
+                Q_EMIT dataChanged(index(top, 0), index(bottom, columns - 1));
+            });
+    remap();
+    m_rows = m_source->rowCount();
+}
+
+TqxGridModel::~TqxGridModel() = default;
+
+void TqxGridModel::remap()
+{
+    m_sourceColumns.clear();
+    for (const TColumnEh *c : m_grid->m_columns) {
+        const TField *f = c->Field();
+        m_sourceColumns << (f ? m_source->columnOf(f) : -1);
+    }
+}
+
+void TqxGridModel::beginColumns()
+{
+    beginResetModel();
+}
+
+void TqxGridModel::endColumns()
+{
+    remap();
+    m_rows = m_source->rowCount();
+    m_indicatorRow = -1;
+    endResetModel();
+}
+
+void TqxGridModel::moveColumn(int from, int to)
+{
+    // A reset rather than a column move: the grid re-applies widths and hidden columns after
+    // every reset, and moves are rare (a layout being applied, a title dragged).
+    beginColumns();
+    m_grid->m_columns.move(from, to);
+    endColumns();
+}
+
+void TqxGridModel::columnChanged(int column)
+{
+    if (m_rows > 0 && column >= 0 && column < columnCount())
+        Q_EMIT dataChanged(index(0, column), index(m_rows - 1, column));
+}
+
+void TqxGridModel::currentRowChanged(int oldRow, int newRow)
+{
+    m_indicatorRow = newRow;
+    if (oldRow >= 0 && oldRow < m_rows)
+        Q_EMIT headerDataChanged(Qt::Vertical, oldRow, oldRow);
+    if (newRow >= 0 && newRow < m_rows)
+        Q_EMIT headerDataChanged(Qt::Vertical, newRow, newRow);
+}
+
+QModelIndex TqxGridModel::sourceIndex(int row, int column) const
+{
+    if (column < 0 || column >= m_sourceColumns.size() || m_sourceColumns[column] < 0)
+        return {};
+    return m_source->index(row, m_sourceColumns[column]);
+}
+
+int TqxGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+
+int TqxGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_grid->m_columns.size());
+}
+
+QVariant TqxGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows || index.column() >= columnCount())
+        return {};
+    const TColumnEh *column = m_grid->m_columns[index.column()];
+    if (role == Qt::ForegroundRole)
+        return column->FontColor().isValid() ? QVariant(column->FontColor()) : QVariant();
+    const QModelIndex src = sourceIndex(index.row(), index.column());
+    if (src.isValid())
+        return m_source->data(src, role);
+    // A column whose field the data set's model does not show (a hidden field): read it.
+    TDataSet *ds = m_grid->DataSet();
+    TField *f = column->Field();
+    if (!ds || !ds->Active() || !f || index.row() >= ds->rowCountInView())
+        return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::TextAlignmentRole)
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return int(f->Alignment());
+    TDataSet::ActiveRowScope scope(ds, ds->viewRow(index.row()));
+    try {
+        return role == Qt::DisplayRole ? QVariant(f->DisplayText()) : f->AsVariant();
+    } catch (const Exception &) {
+        return {};
+    }
+}
+
+QVariant TqxGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal) {
+        if (section < 0 || section >= columnCount())
+            return {};
+        const TColumnEh *column = m_grid->m_columns[section];
+        if (role == Qt::DisplayRole)
+            return column->TitleCaption();
+        if (role == Qt::UserRole)
+            return column->FieldName();
+        return {};
+    }
+    if (section < 0 || section >= m_rows)
+        return {};
+    if (role == Qt::DisplayRole)
+        return section == m_indicatorRow ? QStringLiteral("\u25B6") : QString();
+    if (role == Qt::TextAlignmentRole)
+        return int(Qt::AlignCenter);
+    return {};
+}
+
+Qt::ItemFlags TqxGridModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid() || index.column() >= columnCount())
+        return Qt::NoItemFlags;
+    const QModelIndex src = sourceIndex(index.row(), index.column());
+    Qt::ItemFlags flags
+            = src.isValid() ? m_source->flags(src) : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (!m_grid->canEditColumn(m_grid->m_columns[index.column()]))
+        flags &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    return flags;
+}
+
+bool TqxGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
+        return false;
+    const QModelIndex src = sourceIndex(index.row(), index.column());
+    return src.isValid() && m_source->setData(src, value, role);
+}
+
+// ------------------------------------------------------------------------------------------
+// TGridHeader
+
+TGridHeader::TGridHeader(TqxDBGrid *grid)
+    : QHeaderView(Qt::Horizontal, grid)
+    , m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+int TGridHeader::levels() const
+{
+    for (const TColumnEh *c : m_grid->Columns())
+        if (c->Visible() && c->TitleCaption().contains(u'|'))
+            return 2;
+    return 1;
+}
+
+QSize TGridHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight((fontMetrics().height() + 8) * levels());
+    return size;
+}
+
+void TGridHeader::paintCell(QPainter *painter, const QRect &rect, int logicalIndex,
+                            const QString &text, bool withMarker) const
+{
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text = text;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QRect textRect = rect.adjusted(2, 0, -2, 0);
+    const TColumnEh *column = m_grid->Column(logicalIndex);
+    if (withMarker && column && column->SortMarker() != smNoneEh) {
+        // The marker: a small triangle (up for ascending), and the column's place in the
+        // sort order when several columns are marked.
+        const int size = 7;
+        QRect mark(rect.right() - size - 4, rect.center().y() - size / 2, size, size / 2 + 2);
+        QPolygon tri;
+        if (column->SortMarker() == smDownEh)
+            tri << QPoint(mark.left(), mark.bottom()) << QPoint(mark.right(), mark.bottom())
+                << QPoint(mark.center().x(), mark.top());
+        else
+            tri << QPoint(mark.left(), mark.top()) << QPoint(mark.right(), mark.top())
+                << QPoint(mark.center().x(), mark.bottom());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().text());
+        painter->drawPolygon(tri);
+        const auto &marked = m_grid->SortMarkedColumns();
+        if (marked.size() > 1) {
+            QFont small = painter->font();
+            small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+            painter->setFont(small);
+            painter->setPen(palette().text().color());
+            const QRect number(mark.left() - 10, rect.top(), 10, rect.height());
+            painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter,
+                              QString::number(marked.indexOf(column) + 1));
+            textRect.setRight(number.left() - 1);
+        } else {
+            textRect.setRight(mark.left() - 2);
+        }
+        painter->restore();
+    }
+    painter->save();
+    painter->setPen(palette().buttonText().color());
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                      fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}
+
+void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
+{
+    const TColumnEh *column = m_grid->Column(logical);
+    if (!column || !rect.isValid())
+        return;
+    const QString caption = column->TitleCaption();
+    if (levels() == 1 || !caption.contains(u'|')) {
+        paintCell(painter, rect, logical, caption, true);
+        return;
+    }
+    const int half = rect.height() / 2;
+    // The upper title spans the neighbouring shown columns that have the same one.
+    const QString upper = upperTitle(caption);
+    const int visual = visualIndex(logical);
+    int first = visual, last = visual;
+    auto sameUpper = [&](int v) {
+        const TColumnEh *c = m_grid->Column(logicalIndex(v));
+        return c && c->TitleCaption().contains(u'|') && upperTitle(c->TitleCaption()) == upper;
+    };
+    auto prevShown = [&](int v) {
+        do
+            --v;
+        while (v >= 0 && isSectionHidden(logicalIndex(v)));
+        return v;
+    };
+    auto nextShown = [&](int v) {
+        do
+            ++v;
+        while (v < count() && isSectionHidden(logicalIndex(v)));
+        return v;
+    };
+    for (int v = prevShown(first); v >= 0 && sameUpper(v); v = prevShown(v))
+        first = v;
+    for (int v = nextShown(last); v < count() && sameUpper(v); v = nextShown(v))
+        last = v;
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    paintCell(painter, QRect(left, rect.top(), right - left, half), logical, upper, false);
+    paintCell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
+              logical, lowerTitle(caption), true);
+}
+
+// ------------------------------------------------------------------------------------------
+// TqxDBGrid
+
+TqxDBGrid::TqxDBGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_ownSource(new TDataSource(this))
+    , m_header(new TGridHeader(this))
+    , m_footer(new TGridFooter(this))
+    , m_popupMenu(new TqxPopupMenu(this))
+{
+    m_dataSource = m_ownSource;
+    m_options = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
+            | dgTabs | dgConfirmDelete | dgCancelOnExit;
+    m_optionsEh = dghMultiSortMarking;
+    m_footerColor = VclColor(clWhite);
+
+    setHorizontalHeader(m_header);
+    setItemDelegate(new TGridDelegate(this));
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setTabKeyNavigation(false);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setWordWrap(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    verticalHeader()->setMinimumWidth(14);
+    verticalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    verticalHeader()->setSectionsClickable(false);
+    connect(m_header, &QHeaderView::sectionClicked, this, &TqxDBGrid::onTitleClicked);
+    connect(m_header, &QHeaderView::sectionResized, this, &TqxDBGrid::onSectionResized);
+    connect(m_header, &QHeaderView::sectionMoved, this, &TqxDBGrid::onSectionMoved);
+
+    buildMenu();
+    setOptions(m_options);
+    rebindModel();
+}
+
+TqxDBGrid::~TqxDBGrid()
+{
+    // The model reads the columns while it is taken down.
+    setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    qDeleteAll(m_columns);
+}
+
+void TqxDBGrid::buildMenu()
+{
+    m_popupMenu->setObjectName(QStringLiteral("PopupMenuQx"));
+    AddMenuItem(m_popupMenu, QStringLiteral("排序"), false, [this] { SortClick(); });
+    AddMenuItem(m_popupMenu, QStringLiteral("-"), false);
+    AddMenuItem(m_popupMenu, QStringLiteral("列选择"), false, [this] { PickColumnsClick(); });
+    AddMenuItem(m_popupMenu, QStringLiteral("保存表格样式"), false, [this] { SaveLayoutClick(); });
+    AddMenuItem(m_popupMenu, QStringLiteral("-"), false);
+    AddMenuItem(m_popupMenu, QStringLiteral("导出到Excel文档"), false,
+                [this] { SaveToExcelClick(); });
+    AddMenuItem(m_popupMenu, QStringLiteral("导出到Html网页文件"), false,
+                [this] { SaveToHtmlClick(); });
+}
+
+void TqxDBGrid::setDataSource(TDataSource *source)
+{
+    if (m_dataSource == source)
+        return;
+    m_dataSource = source;
+    rebindModel();
+}
+
+void TqxDBGrid::rebindModel()
+{
+    commitEditor(true);
+    QItemSelectionModel *oldSelection = selectionModel();
+    TqxGridModel *old = m_model;
+    static TDataSource *const noSource = new TDataSource(qApp);
+    m_model = new TqxGridModel(this, m_dataSource ? m_dataSource.data() : noSource);
+    setModel(m_model);
+    delete oldSelection;
+    delete old;
+    connect(m_model, &QAbstractItemModel::modelReset, this, &TqxDBGrid::onDataSetChanged);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &TqxDBGrid::footerDirty);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TqxDBGrid::footerDirty);
+    connect(m_model, &QAbstractItemModel::dataChanged, this, &TqxDBGrid::footerDirty);
+    if (m_dataSource) {
+        connect(m_dataSource, &TDataSource::scrolled, m_model, [this] { syncCursorFromDataSet(); });
+        connect(m_dataSource, &TDataSource::updateData, m_model, [this] { commitEditor(false); });
+        connect(m_dataSource, &TDataSource::fieldChanged, m_model, [this] { footerDirty(); });
+    }
+    onDataSetChanged();
+}
+
+void TqxDBGrid::onDataSetChanged()
+{
+    m_movingSection = true;
+    for (int i = 0; i < m_columns.size(); ++i)
+        applyColumnToView(i);
+    m_movingSection = false;
+    footerDirty();
+    updateGeometries();
+    syncCursorFromDataSet();
+}
+
+void TqxDBGrid::setOptions(TGridOptions options)
+{
+    m_options = options;
+    m_header->setVisible(options & dgTitles);
+    verticalHeader()->setVisible(options & dgIndicator);
+    setShowGrid(options & (dgColLines | dgRowLines));
+    m_header->setSectionResizeMode((options & dgColumnResize) ? QHeaderView::Interactive
+                                                              : QHeaderView::Fixed);
+    m_header->setSectionsMovable(options & dgColumnResize);
+    setSelectionBehavior((options & dgRowSelect) ? SelectRows : SelectItems);
+    setSelectionMode((options & dgMultiSelect) ? ExtendedSelection : SingleSelection);
+    if (!(options & dgEditing) && editorOpen())
+        commitEditor(true);
+}
+
+void TqxDBGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    if (readOnly)
+        commitEditor(true);
+}
+
+void TqxDBGrid::setFooterRowCount(int count)
+{
+    m_footerRowCount = std::max(0, count);
+    updateGeometries();
+}
+
+void TqxDBGrid::setFooterColor(const QColor &color)
+{
+    m_footerColor = color;
+    m_footer->update();
+}
+
+TColumnEh *TqxDBGrid::Column(int index) const
+{
+    return index >= 0 && index < m_columns.size() ? m_columns[index] : nullptr;
+}
+
+TColumnEh *TqxDBGrid::AddColumn(const QString &fieldName)
+{
+    m_model->beginColumns();
+    auto *column = new TColumnEh(this, fieldName);
+    m_columns << column;
+    m_model->endColumns();
+    return column;
+}
+
+void TqxDBGrid::ClearColumns()
+{
+    commitEditor(true);
+    m_model->beginColumns();
+    m_sortMarked.clear();
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    m_model->endColumns();
+}
+
+void TqxDBGrid::applyColumnToView(int index)
+{
+    const TColumnEh *column = Column(index);
+    if (!column || index >= m_header->count())
+        return;
+    const bool wasMoving = m_movingSection;
+    m_movingSection = true; // resizes made here are not the user's
+    m_header->setSectionHidden(index, !column->Visible());
+    if (column->Visible())
+        m_header->resizeSection(index, column->Width());
+    m_movingSection = wasMoving;
+    m_footer->update();
+}
+
+void TqxDBGrid::onSectionResized(int logical, int, int newSize)
+{
+    if (m_movingSection)
+        return;
+    TColumnEh *column = Column(logical);
+    if (column && column->Visible() && !m_header->isSectionHidden(logical))
+        column->m_width = newSize;
+    m_footer->update();
+}
+
+void TqxDBGrid::onSectionMoved(int, int oldVisual, int newVisual)
+{
+    if (m_movingSection)
+        return;
+    // The grid's column list is the display order: undo the header's own move and move the
+    // column instead.
+    m_movingSection = true;
+    m_header->moveSection(newVisual, oldVisual);
+    m_movingSection = false;
+    if (TColumnEh *column = Column(oldVisual))
+        column->setIndex(newVisual);
+}
+
+QString TqxDBGrid::columnTitle(int column) const
+{
+    const TColumnEh *c = Column(column);
+    return c ? c->TitleCaption() : QString();
+}
+
+bool TqxDBGrid::columnVisible(int column) const
+{
+    const TColumnEh *c = Column(column);
+    return c && c->Visible();
+}
+
+void TqxDBGrid::setColumnVisible(int column, bool visible)
+{
+    if (TColumnEh *c = Column(column))
+        c->setVisible(visible);
+}
+
+void TqxDBGrid::setSelectedIndex(int index)
+{
+    if (index < 0 || index >= m_columns.size())
+        return;
+    if (!model() || m_model->rowCount() == 0) {
+        if (index != m_selectedIndex) {
+            ColExit();
+            m_selectedIndex = index;
+            ColEnter();
+        }
+        return;
+    }
+    const int row = currentIndex().isValid() ? currentIndex().row() : 0;
+    setCurrentIndex(m_model->index(row, index));
+}
+
+QList<int> TqxDBGrid::SelectedRows() const
+{
+    QList<int> rows;
+    if (!selectionModel())
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection())
+        for (int r = range.top(); r <= range.bottom(); ++r)
+            rows << r;
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+void TqxDBGrid::SelectRow(int position, bool selected)
+{
+    if (position < 0 || position >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    const QItemSelection range(m_model->index(position, 0),
+                               m_model->index(position, m_model->columnCount() - 1));
+    selectionModel()->select(
+            range, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int TqxDBGrid::VisibleRowCount() const
+{
+    const int h = verticalHeader()->defaultSectionSize();
+    return h > 0 ? std::max(1, viewport()->height() / h) : 1;
+}
+
+// ------------------------------------------------------------------------------------------
+// Columns, footer
+
+bool TqxDBGrid::CheckDataSet()
+{
+    if (!m_dataSource) {
+        ShowInfo(QStringLiteral("系统错误: 没有为DBGrid指定DataSource对象,请与作者联系!"));
+        return false;
+    }
+    if (!m_dataSource->DataSet()) {
+        ShowInfo(QStringLiteral("系统错误: 没有为DBGrid.DataSource指定DataSet对象,请与作者联系!"));
+        return false;
+    }
+    if (!m_dataSource->DataSet()->Active()) {
+        ShowInfo(QStringLiteral("系统提示: 请先打开数据再操作!"));
+        return false;
+    }
+    return true;
+}
+
+void TqxDBGrid::BuildColumns()
+{
+    commitEditor(true);
+    m_model->beginColumns();
+    m_sortMarked.clear();
+    qDeleteAll(m_columns);
+    m_columns.clear();
+    if (TDataSet *ds = DataSet()) {
+        for (TField *f : ds->Fields()) {
+            if (!f->Visible())
+                continue;
+            auto *column = new TColumnEh(this, f->FieldName());
+            column->m_caption = f->DisplayLabel();
+            column->m_width = f->DisplayWidth();
+            column->m_titleButton = f->FieldKind() != TFieldKind::Calculated;
+            column->m_checkboxes = false;
+            m_columns << column;
+        }
+    }
+    m_model->endColumns();
+    if (m_selectedIndex >= m_columns.size())
+        m_selectedIndex = 0;
+}
+
+TColumnEh *TqxDBGrid::FindColumn(const TField *field) const
+{
+    if (!field)
+        return nullptr;
+    for (auto it = m_columns.crbegin(); it != m_columns.crend(); ++it)
+        if ((*it)->FieldName().compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+            return *it;
+    return nullptr;
+}
+
+void TqxDBGrid::SetFooterSum(const TField *field)
+{
+    TColumnEh *column = FindColumn(field);
+    if (!column)
+        return;
+    if (m_footerRowCount == 0)
+        setFooterRowCount(1);
+    column->setFooterValueType(fvtSum);
+}
+
+double TqxDBGrid::ColumnSum(const TColumnEh *column) const
+{
+    TDataSet *ds = DataSet();
+    const TField *f = column ? column->Field() : nullptr;
+    if (!ds || !ds->Active() || !f)
+        return 0;
+    double sum = 0;
+    const int n = ds->rowCountInView();
+    for (int p = 0; p < n; ++p) {
+        TDataSet::ActiveRowScope scope(ds, ds->viewRow(p));
+        if (!f->IsNull())
+            sum += f->AsFloat();
+    }
+    return sum;
+}
+
+void TqxDBGrid::columnFooterChanged()
+{
+    m_footer->update();
+}
+
+void TqxDBGrid::footerDirty()
+{
+    m_footer->setDirty();
+}
+
+// The footer takes the bottom of the cell area: the table view lays its viewport out with
+// no bottom margin, so the margin and the scroll range are set again after it.
+void TqxDBGrid::updateGeometries()
+{
+    if (m_inGeometry)
+        return;
+    m_inGeometry = true;
+    QTableView::updateGeometries();
+    const bool footer = m_footerRowCount > 0 && m_model;
+    const int footerHeight = footer ? m_footer->rowHeight() * m_footerRowCount : 0;
+    QMargins margins = viewportMargins();
+    if (margins.bottom() != footerHeight) {
+        margins.setBottom(footerHeight);
+        setViewportMargins(margins);
+    }
+    const QRect vg = viewport()->geometry();
+    if (footer) {
+        m_footer->setGeometry(vg.left(), vg.bottom() + 1, vg.width(), footerHeight);
+        m_footer->show();
+        m_footer->raise();
+    } else {
+        m_footer->hide();
+    }
+    if (!verticalHeader()->isHidden())
+        verticalHeader()->setGeometry(vg.left() - margins.left(), vg.top(), margins.left(),
+                                      vg.height());
+    QScrollBar *bar = verticalScrollBar();
+    const int length = verticalHeader()->length();
+    bar->setPageStep(vg.height());
+    bar->setSingleStep(verticalHeader()->defaultSectionSize());
+    bar->setRange(0, std::max(0, length - vg.height()));
+    m_inGeometry = false;
+}
+
+void TqxDBGrid::scrollContentsBy(int dx, int dy)
+{
+    QTableView::scrollContentsBy(dx, dy);
+    if (dx != 0)
+        m_footer->update();
+}
+
+// ------------------------------------------------------------------------------------------
+// Cursor, editing, keys
+
+void TqxDBGrid::syncCursorFromDataSet()
+{
+    TDataSet *ds = DataSet();
+    if (m_syncing || !m_model || !selectionModel())
+        return;
+    const int row = ds && ds->Active() ? ds->RecNo() - 1 : -1;
+    if (row < 0 || row >= m_model->rowCount() || m_columns.isEmpty()) {
+        m_model->currentRowChanged(m_model->m_indicatorRow, -1);
+        return;
+    }
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() == row) {
+        if (m_model->m_indicatorRow != row)
+            m_model->currentRowChanged(m_model->m_indicatorRow, row);
+        return;
+    }
+    m_syncing = true;
+    const int column = std::clamp(m_selectedIndex, 0, int(m_columns.size()) - 1);
+    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::NoUpdate;
+    if (!(m_options & dgMultiSelect))
+        command = QItemSelectionModel::ClearAndSelect
+                | ((m_options & dgRowSelect) ? QItemSelectionModel::Rows
+                                             : QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(m_model->index(row, column), command);
+    m_syncing = false;
+    scrollTo(currentIndex());
+}
+
+void TqxDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous); // writes and closes the editor it leaves
+    if (!current.isValid())
+        return;
+    m_model->currentRowChanged(m_model->m_indicatorRow, current.row());
+    TDataSet *ds = DataSet();
+    if (!m_syncing && ds && ds->Active() && ds->RecNo() != current.row() + 1) {
+        m_syncing = true;
+        try {
+            ds->setRecNo(current.row() + 1);
+        } catch (...) {
+            m_syncing = false;
+            syncCursorFromDataSet();
+            throw;
+        }
+        m_syncing = false;
+    }
+    if (current.column() != m_selectedIndex) {
+        ColExit();
+        m_selectedIndex = current.column();
+        ColEnter();
+    }
+    showEditorIfWanted();
+}
+
+void TqxDBGrid::editorCreated(QWidget *editor)
+{
+    m_editor = editor;
+}
+
+void TqxDBGrid::commitEditor(bool close)
+{
+    QWidget *editor = m_editor;
+    if (!editor)
+        return;
+    commitData(editor);
+    if (close) {
+        m_editor = nullptr;
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TqxDBGrid::canEditColumn(const TColumnEh *column) const
+{
+    return (m_options & dgEditing) && !m_readOnly && column && !column->ReadOnly()
+            && CanModifyField(column->Field());
+}
+
+void TqxDBGrid::showEditorIfWanted()
+{
+    const QModelIndex cur = currentIndex();
+    if (!(m_options & dgEditing) || !(m_options & dgAlwaysShowEditor) || !cur.isValid()
+        || editorOpen() || state() == EditingState)
+        return;
+    if (canEditColumn(Column(cur.column())))
+        edit(cur);
+}
+
+void TqxDBGrid::moveRecord(int distance)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || distance == 0)
+        return;
+    commitEditor(true);
+    ds->MoveBy(distance);
+    syncCursorFromDataSet();
+}
+
+void TqxDBGrid::moveToColumn(int column)
+{
+    if (column < 0 || column >= m_columns.size() || column == m_selectedIndex)
+        return;
+    commitEditor(true);
+    if (m_model->rowCount() == 0) {
+        setSelectedIndex(column);
+        return;
+    }
+    const QModelIndex cur = currentIndex();
+    const int row = cur.isValid() ? cur.row() : std::max(0, DataSet() ? DataSet()->RecNo() - 1 : 0);
+    selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                      (m_options & dgMultiSelect)
+                                              ? QItemSelectionModel::NoUpdate
+                                              : QItemSelectionModel::ClearAndSelect);
+    scrollTo(currentIndex());
+}
+
+void TqxDBGrid::KeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    switch (key) {
+    case Qt::Key_Left:
+        for (int c = m_selectedIndex - 1; c >= 0; --c)
+            if (m_columns[c]->Visible()) {
+                moveToColumn(c);
+                break;
+            }
+        break;
+    case Qt::Key_Right:
+        for (int c = m_selectedIndex + 1; c < m_columns.size(); ++c)
+            if (m_columns[c]->Visible()) {
+                moveToColumn(c);
+                break;
+            }
+        break;
+    case Qt::Key_Up:
+        moveRecord(-1);
+        break;
+    case Qt::Key_Down:
+        moveRecord(1);
+        break;
+    default:
+        break;
+    }
+    if (OnKeyDown)
+        OnKeyDown(this, key, shift);
+}
+
+void TqxDBGrid::keyPressEvent(QKeyEvent *event)
+{
+    // A key that reaches the grid while a cell editor is open has left the editor: what was
+    // typed belongs to the record before anything moves.
+    if (editorOpen())
+        commitEditor(false);
+    int key = event->key();
+    const int original = key;
+    KeyDown(key, event->modifiers());
+    static const QList<int> used = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
+                                    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
+    // Keys the grid has no use for go on to the window (Enter, F1, Esc).
+    event->setAccepted(key == 0 || used.contains(original));
+}
+
+void TqxDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+}
+
+void TqxDBGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    m_popupMenu->popup(event->globalPos());
+    event->accept();
+}
+
+void TqxDBGrid::ColEnter()
+{
+    if (OnColEnter)
+        OnColEnter(this);
+}
+
+void TqxDBGrid::ColExit()
+{
+    if (OnColExit)
+        OnColExit(this);
+}
+
+void TqxDBGrid::DrawColumnCell(int, TColumnEh *, QStyleOptionViewItem &) { }
+
+// ------------------------------------------------------------------------------------------
+// Sorting by the titles
+
+void TqxDBGrid::onTitleClicked(int logical)
+{
+    if (TColumnEh *column = Column(logical))
+        TitleClick(column);
+}
+
+void TqxDBGrid::TitleClick(TColumnEh *column)
+{
+    if (OnTitleClick)
+        OnTitleClick(this, column);
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active() || !column->TitleButton())
+        return;
+    switch (column->SortMarker()) {
+    case smNoneEh:
+        column->setSortMarker(smDownEh);
+        break;
+    case smDownEh:
+        column->setSortMarker(smUpEh);
+        break;
+    case smUpEh:
+        column->setSortMarker(smNoneEh);
+        break;
+    }
+    applySortText();
+}
+
+void TqxDBGrid::sortMarkerChanged(TColumnEh *column, TSortMarkerEh old)
+{
+    if (column->SortMarker() == smNoneEh) {
+        m_sortMarked.removeAll(column);
+    } else if (old == smNoneEh) {
+        if (!(m_optionsEh & dghMultiSortMarking)) {
+            for (TColumnEh *other : std::as_const(m_sortMarked))
+                other->m_sortMarker = smNoneEh;
+            m_sortMarked.clear();
+        }
+        m_sortMarked << column;
+    }
+    m_header->viewport()->update();
+    m_header->update();
+}
+
+void TqxDBGrid::applySortText()
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    QString text;
+    for (const TColumnEh *column : std::as_const(m_sortMarked)) {
+        QStringList names;
+        const TField *f = column->Field();
+        // A lookup column sorts by the key it shows the name of.
+        if (f && f->FieldKind() == TFieldKind::Lookup && !f->KeyFields().isEmpty())
+            names = f->KeyFields().split(u';', Qt::SkipEmptyParts);
+        else
+            names << column->FieldName();
+        for (const QString &name : std::as_const(names))
+            text += name.trimmed()
+                    + (column->SortMarker() == smUpEh ? QStringLiteral(" DESC , ")
+                                                      : QStringLiteral(", "));
+    }
+    if (!text.isEmpty())
+        text.chop(2);
+    commitEditor(true);
+    ds->setSort(text);
+}
+
+// ------------------------------------------------------------------------------------------
+// Menu commands
+
+void TqxDBGrid::SortClick()
+{
+    if (!CheckDataSet())
+        return;
+    TDataSet *ds = DataSet();
+    TSortFrm dlg(this);
+    dlg.Init(ds, true);
+    dlg.setSortString(ds->Sort());
+    if (runDialog(dlg) == QDialog::Accepted)
+        ds->setSort(dlg.SortString());
+}
+
+void TqxDBGrid::FilterClick()
+{
+    if (!CheckDataSet())
+        return;
+    TDataSet *ds = DataSet();
+    TFilterFrm dlg(this);
+    dlg.InitFrm(ds, false);
+    if (runDialog(dlg) == QDialog::Accepted) {
+        ds->setFilter(dlg.GetFilterStr());
+        ds->setFiltered(true);
+    }
+}
+
+void TqxDBGrid::PickColumnsClick()
+{
+    gOperator->CheckRight(kRightPickColumns);
+    std::unique_ptr<TehVisibleFrm> dlg(TehVisibleFrm::CreateForGrid(this, this));
+    runDialog(*dlg);
+}
+
+void TqxDBGrid::SaveLayoutClick()
+{
+    gOperator->CheckRight(kRightSaveLayout);
+    if (SaveLayout(m_tag))
+        ShowInfo(QStringLiteral("列样式保存成功."));
+}
+
+void TqxDBGrid::SaveToExcelClick()
+{
+    gOperator->CheckRight(kRightExport);
+    ExportToExcel();
+}
+
+void TqxDBGrid::SaveToHtmlClick()
+{
+    gOperator->CheckRight(kRightExport);
+    ExportToHtml();
+}
+
+void TqxDBGrid::PopupButtonClick(QWidget *sender)
+{
+    if (!sender)
+        return;
+    m_popupMenu->popup(sender->mapToGlobal(QPoint(0, sender->height())));
+}
+
+void TqxDBGrid::BatchUpdateClick()
+{
+    TDataSet *ds = DataSet();
+    if (!m_dataSource || !ds) {
+        ShowInfo(QStringLiteral("没有指定数据集DataSet, 操作被取消."));
+        return;
+    }
+    if (!BatchProc) {
+        ShowInfo(QStringLiteral("没有指定更新过程BatchProc, 操作被取消."));
+        return;
+    }
+    TBatchUpdateFrm dlg(this);
+    for (const TColumnEh *column : std::as_const(m_columns)) {
+        const TField *f = column->Field();
+        if (f && f->Visible() && CanModifyField(f))
+            dlg.addItem(f->DisplayLabel(), f->FieldName());
+    }
+    if (runDialog(dlg) != QDialog::Accepted || dlg.ItemIndex() < 0)
+        return;
+    TField *field = ds->FieldByName(dlg.FieldName());
+    const QString value = dlg.Value();
+    if (!ds->Active())
+        return;
+    commitEditor(true);
+    // The selection is by position, and a changed value may move a record in a sorted data
+    // set: take every selected record's bookmark before changing any.
+    const QList<int> rows = SelectedRows();
+    QList<TBookmark> marks;
+    ds->DisableControls();
+    const TBookmark saved = ds->GetBookmark();
+    try {
+        for (int row : rows) {
+            if (row >= ds->RecordCount())
+                break;
+            ds->setRecNo(row + 1);
+            marks << ds->GetBookmark();
+        }
+        for (const TBookmark &mark : std::as_const(marks)) {
+            if (!ds->BookmarkValid(mark))
+                continue;
+            ds->GotoBookmark(mark);
+            ds->Edit();
+            field->setAsVariant(QVariant(value));
+            ds->Post();
+            BatchProc();
+        }
+    } catch (...) {
+        if (ds->State() == TDataSetState::Edit)
+            ds->Cancel();
+        if (ds->BookmarkValid(saved))
+            ds->GotoBookmark(saved);
+        ds->EnableControls();
+        throw;
+    }
+    if (ds->BookmarkValid(saved))
+        ds->GotoBookmark(saved);
+    ds->EnableControls();
+}
+
+// ------------------------------------------------------------------------------------------
+// Layout store
+
+QString TqxDBGrid::GetLayoutText() const
+{
+    QString text;
+    for (const TColumnEh *column : m_columns)
+        text += column->FieldName() + u'='
+                + (column->Visible() ? QStringLiteral("True") : QStringLiteral("False"))
+                + QString::number(column->Width()) + QStringLiteral("\r\n");
+    return text;
+}
+
+void TqxDBGrid::ApplyLayoutText(const QString &text)
+{
+    BuildColumns();
+    if (text.isEmpty())
+        return;
+    // Lines of name=value; a name is found without regard to case, the first line wins.
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    QList<QPair<QString, QString>> pairs;
+    for (const QString &line : std::as_const(lines)) {
+        const qsizetype eq = line.indexOf(u'=');
+        pairs.append(eq < 0 ? qMakePair(line, QString())
+                            : qMakePair(line.left(eq), line.mid(eq + 1)));
+    }
+    auto valueOf = [&pairs](const QString &name) {
+        for (const auto &p : std::as_const(pairs))
+            if (p.first.compare(name, Qt::CaseInsensitive) == 0)
+                return p.second;
+        return QString();
+    };
+    // A malformed text is applied as far as it goes, without a message.
+    for (TColumnEh *column : std::as_const(m_columns)) {
+        QString value = valueOf(column->FieldName());
+        if (value.isEmpty())
+            continue;
+        column->setVisible(value.contains(QStringLiteral("True")));
+        value.remove(QStringLiteral("True"), Qt::CaseInsensitive);
+        value.remove(QStringLiteral("False"), Qt::CaseInsensitive);
+        bool ok = false;
+        const int width = value.trimmed().toInt(&ok);
+        if (!ok)
+            return;
+        column->setWidth(width);
+    }
+    // Order: each named column goes to its line's place among the lines that name a column
+    // of the grid, so that a field the data set no longer has leaves no gap and a field
+    // added since keeps its place after the stored ones.
+    QList<TColumnEh *> named;
+    for (const auto &p : std::as_const(pairs)) {
+        TColumnEh *found = nullptr;
+        for (TColumnEh *column : std::as_const(m_columns))
+            if (column->FieldName().compare(p.first, Qt::CaseInsensitive) == 0)
+                found = column;
+        if (found && !named.contains(found))
+            named << found;
+    }
+    if (named.isEmpty())
+        return;
+    m_model->beginColumns();
+    for (int i = int(named.size()) - 1; i >= 0; --i) {
+        const int from = int(m_columns.indexOf(named[i]));
+        m_columns.move(from, std::min(i, int(m_columns.size()) - 1));
+    }
+    m_model->endColumns();
+}
+
+#ifndef HAVE_RECORDSET
+namespace {
+// Stand-in until the shared query record set is there.
+struct TmpQuerySet
+{
+    std::unique_ptr<TDataSet> ds = std::make_unique<TDataSet>();
+    QStringList values;
+    int OpenSql(const QString &sql, const TDBParameters &params)
+    {
+        QSqlQuery q = gDatabase->OpenQuery(sql, params);
+        values.clear();
+        while (q.next())
+            values << q.value(0).toString();
+        return int(values.size());
+    }
+};
+} // namespace
+#endif
+
+void TqxDBGrid::LoadLayout(int key)
+{
+    QString text;
+#ifdef HAVE_RECORDSET
+    gQuerySet->OpenSql(QStringLiteral("select F06 from syscols where F02=:KeyId"),
+                       {{QStringLiteral("KeyId"), key}});
+    TDataSet *ds = gQuerySet->DataSet();
+    if (ds->Active() && !ds->IsEmpty() && ds->FieldCount() > 0) {
+        ds->First();
+        text = ds->Fields().first()->AsString();
+    }
+#else
+    TmpQuerySet q;
+    if (q.OpenSql(QStringLiteral("select F06 from syscols where F02=:KeyId"),
+                  {{QStringLiteral("KeyId"), key}})
+        > 0)
+        text = q.values.first();
+#endif
+    ApplyLayoutText(text);
+}
+
+bool TqxDBGrid::SaveLayout(int key)
+{
+    const QString text = GetLayoutText();
+#ifdef HAVE_RECORDSET
+    const int found = gQuerySet->OpenSql(QStringLiteral("select 1 from syscols where F02=:Id"),
+                                         {{QStringLiteral("Id"), key}});
+#else
+    TmpQuerySet q;
+    const int found = q.OpenSql(QStringLiteral("select 1 from syscols where F02=:Id"),
+                                {{QStringLiteral("Id"), key}});
+#endif
+    int affected;
+    if (found == 1)
+        affected = gDatabase->ExecSql(
+                QStringLiteral("update syscols set F06=:Value where F02=:KeyId"),
+                {{QStringLiteral("Value"), text}, {QStringLiteral("KeyId"), key}});
+    else
+        affected = gDatabase->ExecSql(
+                QStringLiteral("insert into syscols (F02,F06) values (:Id, :S)"),
+                {{QStringLiteral("Id"), key}, {QStringLiteral("S"), text}});
+    return affected == 1;
+}
+
+// ------------------------------------------------------------------------------------------
+// Exports
+
+TqxDBGrid::FileOpener TqxDBGrid::SetFileOpener(FileOpener opener)
+{
+    FileOpener previous = fileOpener();
+    fileOpener() = std::move(opener);
+    return previous;
+}
+
+TqxDBGrid::SaveFileAsker TqxDBGrid::SetSaveFileAsker(SaveFileAsker asker)
+{
+    SaveFileAsker previous = saveFileAsker();
+    saveFileAsker() = std::move(asker);
+    return previous;
+}
+
+TqxDBGrid::DialogRunner TqxDBGrid::SetDialogRunner(DialogRunner runner)
+{
+    DialogRunner previous = dialogRunner();
+    dialogRunner() = std::move(runner);
+    return previous;
+}
+
+QString TqxDBGrid::LastExcelFile()
+{
+    return lastExcelFile();
+}
+
+// Visits every record the data set shows, in its order, without moving its cursor (so the
+// grid's current row and the window's scroll handlers stay as they are). Large grids show
+// a progress bar meanwhile.
+void TqxDBGrid::walkRows(const std::function<void(int position)> &visit,
+                         const QString &progressText)
+{
+    TDataSet *ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    const int n = ds->rowCountInView();
+    std::unique_ptr<QProgressDialog> progress;
+    if (n >= kProgressRows) {
+        progress = std::make_unique<QProgressDialog>(progressText, QString(), 0, n, this);
+        progress->setWindowTitle(QStringLiteral("导出"));
+        progress->setWindowModality(Qt::WindowModal);
+        progress->setMinimumDuration(300);
+        progress->setAutoClose(false);
+    }
+    for (int p = 0; p < n; ++p) {
+        if (progress && (p & 1023) == 0)
+            progress->setValue(p);
+        visit(p);
+    }
+}
+
+void TqxDBGrid::WriteHtml(const QString &fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Exception(QStringLiteral("无法写入文件\"%1\": %2")
+                                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+    QByteArray out;
+    auto line = [&out](const QString &text) { out += text.toUtf8() + "\r\n"; };
+    const auto cell = [](const QString &text) {
+        return QStringLiteral("<td nowrap>") + text.toHtmlEscaped() + QStringLiteral("&nbsp;</td>");
+    };
+    line(QStringLiteral("<html>"));
+    line(QStringLiteral("<head>"));
+    line(QStringLiteral("<meta charset=\"utf-8\">"));
+    line(QStringLiteral("<title></title>"));
+    line(QStringLiteral("</head>"));
+    line(QStringLiteral("<body>"));
+    line(QStringLiteral("<table>"));
+    line(QStringLiteral("<tr>"));
+    QList<const TColumnEh *> shown;
+    for (const TColumnEh *column : std::as_const(m_columns))
+        if (column->Visible())
+            shown << column;
+    for (const TColumnEh *column : std::as_const(shown))
+        line(cell(column->TitleCaption()));
+    line(QStringLiteral("</tr>"));
+    TDataSet *ds = DataSet();
+    if (ds && ds->Active()) {
+        QList<TField *> fields;
+        for (const TColumnEh *column : std::as_const(shown))
+            fields << ds->FieldByName(column->FieldName());
+        walkRows(
+                [&](int position) {
+                    TDataSet::ActiveRowScope scope(ds, ds->viewRow(position));
+                    line(QStringLiteral("<tr>"));
+                    for (const TField *f : std::as_const(fields))
+                        line(cell(f->AsString()));
+                    line(QStringLiteral("</tr>"));
+                    if (out.size() > (1 << 20)) {
+                        file.write(out);
+                        out.clear();
+                    }
+                },
+                QStringLiteral("正在导出到网页文件..."));
+    }
+    line(QStringLiteral("</table>"));
+    line(QStringLiteral("</body>"));
+    line(QStringLiteral("</html>"));
+    if (file.write(out) != out.size() || !file.flush())
+        throw Exception(QStringLiteral("无法写入文件\"%1\": %2")
+                                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
+}
+
+void TqxDBGrid::ExportToHtml()
+{
+    QString fileName;
+    if (saveFileAsker()) {
+        fileName = saveFileAsker()(this);
+    } else {
+        QFileDialog dlg(this);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setNameFilter(QStringLiteral("网页文件(*.htm *.html)"));
+        dlg.setDefaultSuffix(QStringLiteral("html"));
+        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
+            fileName = dlg.selectedFiles().first();
+    }
+    if (fileName.isEmpty())
+        return;
+    WriteHtml(fileName);
+    if (AskOkCancel(QStringLiteral("\r\n导出成功,是否现在就打开?    ")) && !openFile(fileName))
+        ShowInfo(QStringLiteral("没有找到可以打开网页文件的程序,文件已保存在:\r\n%1")
+                         .arg(QDir::toNativeSeparators(fileName)));
+}
+
+void TqxDBGrid::WriteXlsx(const QString &fileName)
+{
+    lxw_workbook_options options {};
+    options.constant_memory = LXW_TRUE; // rows go straight to disk, strings inline
+    const QByteArray path = QFile::encodeName(fileName);
+    const QByteArray tmp = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
+    if (!book)
+        throw Exception(
+                QStringLiteral("无法创建Excel文件\"%1\".").arg(QDir::toNativeSeparators(fileName)));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *text = workbook_add_format(book);
+    format_set_num_format(text, "@");
+    // The whole sheet is text, so that codes like 007 keep their zeros.
+    worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, text);
+
+    QList<const TColumnEh *> shown;
+    for (const TColumnEh *column : std::as_const(m_columns))
+        if (column->Visible())
+            shown << column;
+    for (int c = 0; c < shown.size(); ++c) {
+        // Column widths follow the grid's (a character of the default font is about 7 px).
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
+                             std::max(4.0, shown[c]->Width() / 7.0), text);
+        worksheet_write_string(sheet, 0, lxw_col_t(c),
+                               shown[c]->TitleCaption().toUtf8().constData(), text);
+    }
+    TDataSet *ds = DataSet();
+    lxw_error error = LXW_NO_ERROR;
+    if (ds && ds->Active()) {
+        QList<TField *> fields;
+        try {
+            for (const TColumnEh *column : std::as_const(shown))
+                fields << ds->FieldByName(column->FieldName());
+        } catch (...) {
+            workbook_close(book);
+            QFile::remove(fileName);
+            throw;
+        }
+        QByteArray value;
+        walkRows(
+                [&](int position) {
+                    if (error != LXW_NO_ERROR)
+                        return;
+                    TDataSet::ActiveRowScope scope(ds, ds->viewRow(position));
+                    for (int c = 0; c < fields.size(); ++c) {
+                        value = fields[c]->AsString().toUtf8();
+                        if (value.isEmpty())
+                            continue;
+                        error = worksheet_write_string(sheet, lxw_row_t(position + 1), lxw_col_t(c),
+                                                       value.constData(), text);
+                        if (error != LXW_NO_ERROR)
+                            return;
+                    }
+                },
+                QStringLiteral("正在导出到Excel文档..."));
+    }
+    const lxw_error closed = workbook_close(book);
+    if (error == LXW_NO_ERROR)
+        error = closed;
+    if (error != LXW_NO_ERROR)
+        throw Exception(QStringLiteral("写入Excel文件\"%1\"时出错: %2")
+                                .arg(QDir::toNativeSeparators(fileName),
+                                     QString::fromUtf8(lxw_strerror(error))));
+}
+
+void TqxDBGrid::ExportToExcel()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString base = objectName().isEmpty() ? QStringLiteral("grid") : objectName();
+    const QString fileName
+            = QDir(dir).filePath(QStringLiteral("%1-%2.xlsx")
+                                         .arg(base,
+                                              QDateTime::currentDateTime().toString(
+                                                      QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
+    WriteXlsx(fileName);
+    lastExcelFile() = fileName;
+    if (!openFile(fileName))
+        ShowInfo(QStringLiteral("Excel 没有正确安装!\r\n导出的文件已保存在:\r\n%1")
+                         .arg(QDir::toNativeSeparators(fileName)));
+}
+
+// ------------------------------------------------------------------------------------------
+// TBillDBGrid
+
+TBillDBGrid::TBillDBGrid(QWidget *parent)
+    : TqxDBGrid(parent)
+{
+    setOptions((Options() & ~(dgEditing | dgAlwaysShowEditor)) | dgMultiSelect);
+    setFooterRowCount(1);
+}
+
+void TBillDBGrid::ColEnter()
+{
+    TqxDBGrid::ColEnter();
+    const TColumnEh *column = SelectedColumn();
+    if (column && CanModifyField(column->Field()))
+        setOptions(Options() | dgEditing | dgAlwaysShowEditor);
+}
+
+void TBillDBGrid::ColExit()
+{
+    TqxDBGrid::ColExit();
+    const TColumnEh *column = SelectedColumn();
+    TDataSet *ds = DataSet();
+    if (column && !column->ReadOnly() && ds && DataSource()
+        && DataSource()->State() == TDataSetState::Edit) {
+        commitEditor(false);
+        ds->UpdateRecord();
+        ds->Post();
+    }
+    setOptions(Options() & ~(dgEditing | dgAlwaysShowEditor));
+}
+
+void TBillDBGrid::DrawColumnCell(int position, TColumnEh *column, QStyleOptionViewItem &option)
+{
+    if ((option.state & QStyle::State_Selected) && hasFocus())
+        return;
+    option.state &= ~QStyle::State_Selected;
+    const bool readOnly = ReadOnly() || column->ReadOnly() || !CanModifyField(column->Field());
+    const int recNo = position + 1;
+    const QColor background
+            = !readOnly ? VclColor(clWhite) : VclColor(recNo % 2 == 1 ? clCream : clMoneyGreen);
+    option.backgroundBrush = background;
+    if (column->FontColor().isValid())
+        option.palette.setColor(QPalette::Text, column->FontColor());
+}
+
+void TBillDBGrid::KeyDown(int &key, Qt::KeyboardModifiers shift)
+{
+    TDataSet *ds = DataSet();
+    switch (key) {
+    case Qt::Key_PageUp:
+        moveRecord(-VisibleRowCount());
+        break;
+    case Qt::Key_PageDown:
+        moveRecord(VisibleRowCount());
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (ds && ds->Active()) {
+            commitEditor(true);
+            if (key == Qt::Key_Home)
+                ds->First();
+            else
+                ds->Last();
+            syncCursorFromDataSet();
+        }
+        break;
+    default:
+        break;
+    }
+    TqxDBGrid::KeyDown(key, shift);
+}
+
+void TBillDBGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QList<int> before = SelectedRows();
+    const int first = before.isEmpty() ? -1 : before.first();
+    TqxDBGrid::mousePressEvent(event);
+    const QModelIndex clicked = indexAt(event->position().toPoint());
+    if (!(event->modifiers() & Qt::ShiftModifier) || first < 0 || !clicked.isValid())
+        return;
+    const int from = std::min(first, clicked.row());
+    const int to = std::max(first, clicked.row());
+    const int last = gridModel()->columnCount() - 1;
+    if (last < 0)
+        return;
+    selectionModel()->select(
+            QItemSelection(gridModel()->index(from, 0), gridModel()->index(to, last)),
+            QItemSelectionModel::Select);
+}
+
+// ------------------------------------------------------------------------------------------
+
+int NextEditableColumn(const TqxDBGrid *grid)
+{
+    const auto &columns = grid->Columns();
+    for (int i = grid->SelectedIndex() + 1; i < columns.size(); ++i) {
+        const TColumnEh *c = columns[i];
+        if (c->Visible() && !c->ReadOnly() && CanModifyField(c->Field()))
+            return i;
+    }
+    return int(columns.size());
+}
