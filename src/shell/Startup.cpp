@@ -4,16 +4,18 @@
 #include "data/Database.h"
 #include "data/DbSetup.h"
 #include "data/Dialogs.h"
+#include "data/Operators.h"
 #include "data/Paths.h"
 #include "platform/ini/IniFile.h"
+#include "shell/Commands.h"
+#include "shell/Login.h"
 #include "shell/Splash.h"
+#include "shell/main.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QFont>
-#include <QLabel>
 #include <QLibraryInfo>
-#include <QMainWindow>
 #include <QTextStream>
 #include <QTranslator>
 #include <cstdio>
@@ -99,7 +101,43 @@ int initServerDatabase()
     return 0;
 }
 
+// The company profile and the settings store.
+void LoadCompanyProfile() { }
+bool CompanyProfileFilled()
+{
+    return true;
+}
+bool DailyTipWanted()
+{
+    return false;
+}
+void CreatePubFrm() { }
+
 } // namespace
+
+void LoadSharedData(TSplashFrm &splash)
+{
+    // 8.
+    splash.ShowHint(QStringLiteral("正在创建公共对象,请稍候..."));
+    StartupLoaders::Run(StartupStep::SharedSettings);
+    LoadCompanyProfile();
+    // 9. to 11.: one dot per step, whichever layers have registered their work.
+    for (StartupStep step :
+         {StartupStep::Factory, StartupStep::ClientSet, StartupStep::EmployeeSet,
+          StartupStep::HouseSet, StartupStep::WareSet, StartupStep::SaleTypeSet,
+          StartupStep::OrderTypeSet, StartupStep::UnitSet, StartupStep::DisplayFormats}) {
+        splash.ShowHint(QString());
+        StartupLoaders::Run(step);
+    }
+}
+
+void StartupPrompts(TmainFrm &main)
+{
+    if (gOperator->HasRight(Right::CompanyInfo) && !CompanyProfileFilled())
+        main.RunCommand(QStringLiteral("公司信息"));
+    if (DailyTipWanted())
+        main.RunCommand(QStringLiteral("每日一贴"));
+}
 
 int RunApplication(int argc, char *argv[])
 {
@@ -108,6 +146,7 @@ int RunApplication(int argc, char *argv[])
     // 2.
     QApplication::setApplicationName(QStringLiteral("pelmar"));
     QApplication::setApplicationDisplayName(QStringLiteral("澄川销售管理系统"));
+    app.setProperty("helpFile", QStringLiteral("pelmar.chm"));
     setUpLookAndLanguage(app);
     QApplication::processEvents();
     // 3.
@@ -132,19 +171,32 @@ int RunApplication(int argc, char *argv[])
             gDatabase->Shutdown();
             return 0;
         }
+        // 8. to 11.
+        LoadSharedData(*splash);
+        // 12.
+        CreatePubFrm();
+        InstallLoginWindows();
+        // 13.
         splash->ShowHint(QStringLiteral("正在创建主程序,请稍候..."));
-        QMainWindow main;
-        main.setObjectName(QStringLiteral("mainFrm"));
-        main.setWindowTitle(QStringLiteral("%1 - %2").arg(gProductName, gEdition));
-        auto *label = new QLabel(
-                QStringLiteral("已连接到数据库: %1").arg(gDatabase->GetDataSource()), &main);
-        label->setAlignment(Qt::AlignCenter);
-        main.setCentralWidget(label);
-        main.resize(800, 600);
+        auto *main = new TmainFrm;
+        main->setAttribute(Qt::WA_DeleteOnClose, false);
+        // 14.
         splash.reset();
-        main.show();
-        result = QApplication::exec();
+        // 15.
+        if (main->DoLogin(true)) {
+            // 16.
+            main->showMaximized();
+            StartupPrompts(*main);
+            // 17.
+            QObject::connect(main, &QDialog::finished, &app, &QCoreApplication::quit);
+            if (main->isVisible())
+                result = QApplication::exec();
+        } else {
+            main->close();
+        }
+        delete main;
     }
+    // 18.
     gDatabase->Shutdown();
     return result;
 }

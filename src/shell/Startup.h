@@ -3,6 +3,8 @@
 #include <QString>
 
 class TDBConfigFrm;
+class TSplashFrm;
+class TmainFrm;
 
 // The product strings.
 extern QString gProductName;
@@ -20,6 +22,14 @@ QString VersionText();
 // Asks the connection window for a connection string and connects until it works or the user
 // cancels the window. A missing local default database is created on the way.
 bool ConnectLoop(TDBConfigFrm &frm);
+
+// Steps 8 to 11 of the start: the shared settings and the company profile, then the work of
+// the higher layers (gFactory, the master-data sets, the display formats), one splash dot each.
+void LoadSharedData(TSplashFrm &splash);
+
+// After the main window is shown: the company profile when it is not filled in and the
+// operator may edit it, then the tip of the day when the settings ask for it.
+void StartupPrompts(TmainFrm &main);
 
 // The main block: from the application object to the end of the message loop.
 int RunApplication(int argc, char *argv[]);

@@ -1,0 +1,791 @@
+#include "shell/main.h"
+
+#include "data/Database.h"
+#include "data/Dialogs.h"
+#include "data/Links.h"
+#include "data/Operators.h"
+#include "data/Paths.h"
+#include "platform/core/Exception.h"
+#include "shell/About.h"
+#include "shell/Commands.h"
+#include "shell/Login.h"
+#include "shell/Lunar.h"
+#include "shell/OperatorList.h"
+#include "shell/PickMenu.h"
+#include "shell/Startup.h"
+#include "shell/Tips.h"
+#include "shell/Tools.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+TmainFrm *mainFrm = nullptr;
+
+// ---------------------------------------------------------------------------------------------
+// The desktop view
+
+TDesktopView::TDesktopView(QWidget *parent)
+    : QListWidget(parent)
+{
+    setObjectName(QStringLiteral("ListView1"));
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Free);
+    // Fixed: a layout after a resize would throw away the places the user gave the icons.
+    setResizeMode(QListView::Fixed);
+    setIconSize(QSize(32, 32));
+    setGridSize(QSize(96, 72));
+    setWordWrap(true);
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(true);
+    setAcceptDrops(true);
+    setDragDropMode(QAbstractItemView::DragDrop);
+    // A copy, so that the view never removes the dragged icons after the drop: the drop
+    // itself moves them.
+    setDefaultDropAction(Qt::CopyAction);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+QPoint TDesktopView::IconPos(QListWidgetItem *item) const
+{
+    return rectForIndex(indexFromItem(item)).topLeft();
+}
+
+void TDesktopView::SetIconPos(QListWidgetItem *item, const QPoint &pos)
+{
+    setPositionForIndex(pos, indexFromItem(item));
+}
+
+void TDesktopView::MoveSelected(const QPoint &offset)
+{
+    const QList<QListWidgetItem *> items = selectedItems();
+    for (QListWidgetItem *item : items)
+        SetIconPos(item, IconPos(item) + offset);
+    viewport()->update();
+}
+
+bool TDesktopView::DropAt(QObject *source, const QPoint &viewportPos)
+{
+    if (!qobject_cast<QListView *>(source))
+        return false;
+    MoveSelected(viewportPos - m_dragStart);
+    return true;
+}
+
+void TDesktopView::mousePressEvent(QMouseEvent *event)
+{
+    m_dragStart = event->position().toPoint();
+    QListWidget::mousePressEvent(event);
+}
+
+void TDesktopView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (qobject_cast<QListView *>(event->source())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TDesktopView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (qobject_cast<QListView *>(event->source())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void TDesktopView::dropEvent(QDropEvent *event)
+{
+    if (DropAt(event->source(), event->position().toPoint())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The shell's own windows
+
+namespace ShellWindows {
+
+void EditCompany()
+{
+    ShowInfo(CommandNotOpenText);
+}
+
+void Operators(QWidget *owner)
+{
+    TOperatorsFrm::Execute(owner);
+}
+
+void Tools(QWidget *owner)
+{
+    TToolsFrm::Execute(owner);
+}
+
+void Tips(QWidget *owner)
+{
+    TTipsFrm::Execute(owner);
+}
+
+void About(QWidget *owner)
+{
+    TaboutFrm box(owner);
+    box.exec();
+}
+
+void Feedback(QWidget *owner)
+{
+    Q_UNUSED(owner);
+    ShowInfo(CommandNotOpenText);
+}
+
+bool FeedbackPrompt()
+{
+    return false;
+}
+
+bool Login(QWidget *owner, bool atStartup)
+{
+    return LoginOperator(atStartup, owner);
+}
+
+} // namespace ShellWindows
+
+// ---------------------------------------------------------------------------------------------
+// The main window
+
+namespace {
+
+QDate &todayOverride()
+{
+    static QDate d;
+    return d;
+}
+
+TmainFrm::Hooks &hooks()
+{
+    static TmainFrm::Hooks h;
+    return h;
+}
+
+const QString DeselectedHint = QStringLiteral("请从桌面或菜单中选择您要的操作。");
+
+// Icons come from the desktop's freedesktop theme; Adwaita stands behind a desktop that names
+// none (and behind the bare platforms of scripted runs).
+QIcon themeIcon(const QStringList &names, QStyle::StandardPixmap fallback)
+{
+    if (QIcon::fallbackThemeName().isEmpty())
+        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    for (const QString &name : names) {
+        const QIcon icon = QIcon::fromTheme(name);
+        if (!icon.isNull())
+            return icon;
+    }
+    return QApplication::style()->standardIcon(fallback);
+}
+
+} // namespace
+
+TmainFrm::Hooks TmainFrm::SetHooks(Hooks h)
+{
+    Hooks previous = hooks();
+    hooks() = std::move(h);
+    return previous;
+}
+
+QDate TmainFrm::Today()
+{
+    return todayOverride().isValid() ? todayOverride() : QDate::currentDate();
+}
+
+void TmainFrm::SetTodayOverride(const QDate &date)
+{
+    todayOverride() = date;
+}
+
+QIcon TmainFrm::DesktopIcon(int imageIndex)
+{
+    switch (imageIndex) {
+    case 1:
+        return themeIcon({QStringLiteral("x-office-document"), QStringLiteral("text-x-generic")},
+                         QStyle::SP_FileIcon);
+    case 2:
+        return themeIcon(
+                {QStringLiteral("x-office-spreadsheet"), QStringLiteral("office-chart-bar")},
+                QStyle::SP_FileDialogDetailedView);
+    default:
+        return themeIcon(
+                {QStringLiteral("applications-system"), QStringLiteral("preferences-system")},
+                QStyle::SP_DesktopIcon);
+    }
+}
+
+TmainFrm::TmainFrm(QWidget *parent)
+    : TaFrm(parent)
+{
+    setObjectName(QStringLiteral("mainFrm"));
+    mainFrm = this;
+    // 1. Caption
+    setWindowTitle(QStringLiteral("%1 - %2").arg(gProductName, gEdition));
+    setWindowIcon(DesktopIcon(0));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_menuBar = new QMenuBar(this);
+    m_menuBar->setObjectName(QStringLiteral("MainMenu1"));
+    m_menuBar->setNativeMenuBar(false);
+    layout->setMenuBar(m_menuBar);
+    buildMenu();
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    layout->addWidget(ToolBar1);
+    buildToolBar();
+
+    auto *body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    layout->addLayout(body, 1);
+    buildPanel();
+    body->addWidget(Panel1);
+
+    ListView1 = new TDesktopView(this);
+    ListView1->setAutoFillBackground(true);
+    ListView1->setBackgroundRole(QPalette::Base);
+    body->addWidget(ListView1, 1);
+    connect(ListView1, &QListWidget::itemSelectionChanged, this, &TmainFrm::onSelectionChanged);
+    connect(ListView1, &QListWidget::itemDoubleClicked, this, [this] { openSelected(); });
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    actOpen = PopupMenu1->addAction(QStringLiteral("打开"), this, [this] { openSelected(); });
+    PopupMenu1->addSeparator();
+    actPick = PopupMenu1->addAction(QStringLiteral("设置我的桌面"), this,
+                                    [this] { RunCommand(QStringLiteral("设置我的个人桌面")); });
+    actRemove = PopupMenu1->addAction(QStringLiteral("从我的桌面中删除"), this,
+                                      [this] { removeSelected(); });
+    PopupMenu1->addSeparator();
+    actAlignTop = PopupMenu1->addAction(QStringLiteral("顶对齐"), this,
+                                        [this] { alignSelected(true); });
+    actAlignLeft = PopupMenu1->addAction(QStringLiteral("左对齐"), this,
+                                         [this] { alignSelected(false); });
+    PopupMenu1->addSeparator();
+    actRearrange = PopupMenu1->addAction(QStringLiteral("重新排列我的桌面"), this, [this] {
+        SaveDesktop();
+        RebuildDesktop(false);
+    });
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TmainFrm::UpdatePopupMenu);
+    connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        UpdatePopupMenu();
+        PopupMenu1->popup(ListView1->viewport()->mapToGlobal(pos));
+    });
+    UpdatePopupMenu();
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar1);
+
+    // 2. and 3. The date lines
+    ShowDate(Today());
+    // 4. The logo
+    const QString logo = Paths::besideExe(QStringLiteral("logo.jpg"));
+    if (QFileInfo::exists(logo)) {
+        const QPixmap pic(logo, "JPG");
+        if (!pic.isNull())
+            Image2->setPixmap(pic.scaledToWidth(qMin(pic.width(), Panel1->width() - 16),
+                                                Qt::SmoothTransformation));
+    }
+    // 5. The tools menu
+    BuildToolsMenu();
+    // 6. The status bar
+    auto *source = new QLabel(gDatabase->GetDataSource(), StatusBar1);
+    source->setObjectName(QStringLiteral("StatusText1"));
+    StatusBar1->addWidget(source, 1);
+    // 7. The commands' actions
+    bindCommands();
+    // 8. Sales plans are not offered: their commands leave the menu, so neither the tool bar
+    // nor the desktop can reach them.
+    for (const auto &[menu, caption] :
+         {std::pair {QStringLiteral("业务(&B)"), QStringLiteral("销售计划")},
+          std::pair {QStringLiteral("报表(&R)"), QStringLiteral("计划进度表")}}) {
+        if (QMenu *m = TopMenu(menu)) {
+            if (QAction *a = ::FindCommand(m, caption)) {
+                m->removeAction(a);
+                m_bound.remove(a);
+                delete a;
+            }
+        }
+    }
+    resize(1024, 720);
+}
+
+TmainFrm::~TmainFrm()
+{
+    if (mainFrm == this)
+        mainFrm = nullptr;
+}
+
+void TmainFrm::buildMenu()
+{
+    QHash<QString, QMenu *> menus;
+    for (const QString &caption : MainMenuCaptions()) {
+        QMenu *m = m_menuBar->addMenu(caption);
+        m->setToolTipsVisible(true);
+        menus.insert(caption, m);
+    }
+    m_toolsMenu = menus.value(QStringLiteral("工具(&T)"));
+    for (const TCommandDef &def : MainCommandTable()) {
+        QMenu *m = menus.value(def.Menu);
+        if (def.Caption == QLatin1String("-")) {
+            m->addSeparator();
+            continue;
+        }
+        QAction *a = m->addAction(def.Caption);
+        a->setProperty("Tag", def.Tag);
+        a->setProperty("Right", def.Right);
+        a->setStatusTip(def.Hint);
+        a->setToolTip(def.Hint.isEmpty() ? def.Caption : def.Hint);
+        connect(a, &QAction::triggered, this, [this, a] { runAction(a); });
+    }
+}
+
+void TmainFrm::buildToolBar()
+{
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    auto add = [this](const QString &caption, const QString &command, const QStringList &icons,
+                      QStyle::StandardPixmap fallback) {
+        QAction *a = ToolBar1->addAction(themeIcon(icons, fallback), caption);
+        a->setToolTip(caption);
+        connect(a, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        return qobject_cast<QToolButton *>(ToolBar1->widgetForAction(a));
+    };
+    add(QStringLiteral("帮助文件"), QStringLiteral("帮助文件"), {QStringLiteral("help-contents")},
+        QStyle::SP_DialogHelpButton);
+    ToolBar1->addSeparator();
+    add(QStringLiteral("重新登陆"), QStringLiteral("重新登陆"),
+        {QStringLiteral("system-switch-user"), QStringLiteral("system-users")},
+        QStyle::SP_BrowserReload);
+    add(QStringLiteral("桌面设置"), QStringLiteral("设置我的个人桌面"),
+        {QStringLiteral("preferences-desktop"), QStringLiteral("user-desktop")},
+        QStyle::SP_DesktopIcon);
+    ToolBar1->addSeparator();
+    tbCalc1 = add(QStringLiteral("计算器"), QStringLiteral("计算器"),
+                  {QStringLiteral("accessories-calculator")}, QStyle::SP_ComputerIcon);
+    tbCalc1->setObjectName(QStringLiteral("tbCalc1"));
+    ToolBar1->addSeparator();
+    add(QStringLiteral("常见问题"), QStringLiteral("常见问题"),
+        {QStringLiteral("help-faq"), QStringLiteral("help-browser")},
+        QStyle::SP_MessageBoxQuestion);
+    tbWeb1 = add(QStringLiteral("访问网站"), QStringLiteral("澄川官方网站"),
+                 {QStringLiteral("web-browser"), QStringLiteral("applications-internet")},
+                 QStyle::SP_DriveNetIcon);
+    tbWeb1->setObjectName(QStringLiteral("tbWeb1"));
+    ToolBar1->addSeparator();
+    add(QStringLiteral("退出系统"), QStringLiteral("退出系统"),
+        {QStringLiteral("application-exit"), QStringLiteral("system-log-out")},
+        QStyle::SP_DialogCloseButton);
+}
+
+void TmainFrm::buildPanel()
+{
+    Panel1 = new QFrame(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedWidth(200);
+    Panel1->setFrameShape(QFrame::StyledPanel);
+    auto *v = new QVBoxLayout(Panel1);
+    v->setContentsMargins(8, 8, 8, 8);
+    auto line = [this, v] {
+        auto *shape = new QFrame(Panel1);
+        shape->setFrameShape(QFrame::HLine);
+        shape->setFrameShadow(QFrame::Sunken);
+        v->addWidget(shape);
+    };
+    auto label = [this](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, Panel1);
+        if (!name.isEmpty())
+            l->setObjectName(name);
+        l->setWordWrap(true);
+        return l;
+    };
+    Image2 = label(QStringLiteral("Image2"), QString());
+    Image2->setAlignment(Qt::AlignCenter);
+    v->addWidget(Image2);
+    line();
+    v->addWidget(label(QString(), QStringLiteral("今天是:")));
+    Label2 = label(QStringLiteral("Label2"), QString());
+    v->addWidget(Label2);
+    lblLunarCaption = label(QStringLiteral("lblLunarCaption1"), QStringLiteral("农  历:"));
+    v->addWidget(lblLunarCaption);
+    Label3 = label(QStringLiteral("Label3"), QString());
+    v->addWidget(Label3);
+    v->addWidget(label(QString(), QStringLiteral("操作员:")));
+    lblLoginId1 = label(QStringLiteral("lblLoginId1"), QString());
+    QFont bold = lblLoginId1->font();
+    bold.setBold(true);
+    lblLoginId1->setFont(bold);
+    v->addWidget(lblLoginId1);
+    line();
+    Label8 = label(QStringLiteral("Label8"), QStringLiteral("双击项目打开该窗体。"));
+    v->addWidget(Label8);
+    Label9 = label(QStringLiteral("Label9"), QStringLiteral("更多的信息请查阅帮助。"));
+    v->addWidget(Label9);
+    line();
+    v->addStretch(1);
+}
+
+void TmainFrm::ShowDate(const QDate &date)
+{
+    static const char *const weekdays[]
+            = {"星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"};
+    Label2->setText(QStringLiteral("%1年%2月%3日 %4")
+                            .arg(date.year(), 4, 10, QLatin1Char('0'))
+                            .arg(date.month(), 2, 10, QLatin1Char('0'))
+                            .arg(date.day(), 2, 10, QLatin1Char('0'))
+                            .arg(QString::fromUtf8(weekdays[date.dayOfWeek() % 7])));
+    // The lunar tables end with 2050: outside them only the Gregorian line is shown.
+    const QString lunar = LunarDayText(date);
+    if (lunar.isEmpty())
+        Label3->clear();
+    else
+        Label3->setText(QStringLiteral("%1 %2").arg(ChineseYearName(date.year()), lunar));
+    Label3->setVisible(!lunar.isEmpty());
+    lblLunarCaption->setVisible(!lunar.isEmpty());
+}
+
+QMenu *TmainFrm::TopMenu(const QString &caption) const
+{
+    const QList<QAction *> tops = m_menuBar->actions();
+    for (QAction *a : tops) {
+        if (a->menu() && SameCaption(a->text(), caption))
+            return a->menu();
+    }
+    return nullptr;
+}
+
+QAction *TmainFrm::FindCommand(const QString &caption) const
+{
+    // The menu bar is searched as the root menu: its direct items are the top-level menus.
+    const QList<QAction *> tops = m_menuBar->actions();
+    for (QAction *a : tops) {
+        if (SameCaption(a->text(), caption))
+            return a;
+    }
+    for (QAction *a : tops) {
+        if (QAction *found = ::FindCommand(a->menu(), caption))
+            return found;
+    }
+    return nullptr;
+}
+
+void TmainFrm::bind(const QString &caption, std::function<void()> action)
+{
+    if (QAction *a = FindCommand(caption))
+        m_bound.insert(a, std::move(action));
+}
+
+void TmainFrm::bindCommands()
+{
+    bind(QStringLiteral("公司信息"), [] { ShellWindows::EditCompany(); });
+    bind(QStringLiteral("操作员及权限"), [this] { ShellWindows::Operators(this); });
+    bind(QStringLiteral("重新登陆"), [this] { DoLogin(false); });
+    bind(QStringLiteral("更改我的密码"), [] { gOperator->ChangePassword(); });
+    bind(QStringLiteral("设置我的个人桌面"), [this] { pickDesktop(); });
+    bind(QStringLiteral("退出系统"), [this] { close(); });
+    bind(QStringLiteral("更多的分析可以定制..."), [] {});
+    bind(QStringLiteral("计事本"), [] { StartSystemTool(QStringLiteral("NotePad.exe")); });
+    bind(QStringLiteral("计算器"), [this] { runCalculator(); });
+    bind(QStringLiteral("设置工具..."), [this] {
+        ShellWindows::Tools(this);
+        BuildToolsMenu();
+    });
+    bind(QStringLiteral("帮助文件"), [this] { ShowHelp(QString()); });
+    bind(QStringLiteral("每日一贴"), [this] { ShellWindows::Tips(this); });
+    bind(QStringLiteral("常见问题"), [this] { ShowHelp(QStringLiteral("faq")); });
+    bind(QStringLiteral("自述文件"),
+         [] { TmainFrm::openFileBeside(QStringLiteral("readme.txt")); });
+    bind(QStringLiteral("最新功能"),
+         [] { TmainFrm::openFileBeside(QStringLiteral("whatsnew.txt")); });
+    bind(QStringLiteral("澄川官方网站"),
+         [] { OpenDesktopUrl(QUrl::fromUserInput(ReadMakerContacts().Web)); });
+    bind(QStringLiteral("给澄川发电子邮件"), [] {
+        OpenDesktopUrl(MailUrl(ReadMakerContacts().SalesMail,
+                               QStringLiteral("%1 购买咨询").arg(gProductName)));
+    });
+    bind(QStringLiteral("用户反馈表"), [this] {
+        if (hooks().feedback)
+            hooks().feedback(this);
+        else
+            ShellWindows::Feedback(this);
+    });
+    bind(QStringLiteral("关于..."), [this] { ShellWindows::About(this); });
+}
+
+void TmainFrm::runAction(QAction *action)
+{
+    try {
+        if (const int right = action->property("Right").toInt())
+            gOperator->CheckRight(right, true);
+        const auto bound = m_bound.constFind(action);
+        if (bound != m_bound.constEnd()) {
+            const std::function<void()> run = bound.value();
+            run();
+        } else {
+            Commands::Run(action->text(), this);
+        }
+    } catch (const EAbort &) {
+        // The refusal has been shown; the command ends here.
+    }
+}
+
+bool TmainFrm::RunCommand(const QString &caption)
+{
+    QAction *a = FindCommand(caption);
+    if (!a || a->menu())
+        return false;
+    runAction(a);
+    return true;
+}
+
+void TmainFrm::runCalculator()
+{
+    // The calculator places itself where the desktop's window manager puts new windows.
+    StartSystemTool(QStringLiteral("calc.exe"));
+}
+
+void TmainFrm::openFileBeside(const QString &fileName)
+{
+    // A missing file is the desktop's to report, as it would be for any other file.
+    OpenDesktopUrl(QUrl::fromLocalFile(Paths::besideExe(fileName)));
+}
+
+bool TmainFrm::DoLogin(bool atStartup)
+{
+    if (!atStartup && !gOperator->LoginId.isEmpty())
+        SaveDesktop(); // the icons may have moved since they were loaded
+    const bool ok = hooks().login ? hooks().login(atStartup) : ShellWindows::Login(this, atStartup);
+    if (!ok)
+        return false;
+    lblLoginId1->setText(gOperator->LoginId);
+    RebuildDesktop(true);
+    return true;
+}
+
+void TmainFrm::RebuildDesktop(bool withPositions)
+{
+    ListView1->clear();
+    TNameValueList list;
+    if (!gOperator->LoginId.isEmpty())
+        list.SetText(ReadDesktopText(gOperator->LoginId));
+    QList<QPair<QListWidgetItem *, QString>> added;
+    for (int i = 0; i < list.Count(); ++i) {
+        QAction *a = FindCommand(list.Name(i));
+        if (!a || a->menu() || list.Name(i).isEmpty())
+            continue;
+        int tag = a->property("Tag").toInt();
+        if (tag < 0 || tag > 2)
+            tag = 0; // tool links carry their Id
+        auto *item = new QListWidgetItem(DesktopIcon(tag), a->text(), ListView1);
+        added.append({item, list.Value(i)});
+    }
+    if (withPositions) {
+        ListView1->doItemsLayout();
+        for (const auto &[item, value] : added) {
+            QPoint pos;
+            if (ParseIconPosition(value, &pos))
+                ListView1->SetIconPos(item, pos);
+        }
+    }
+    ListView1->viewport()->update();
+    onSelectionChanged();
+}
+
+void TmainFrm::SaveDesktop()
+{
+    if (gOperator->LoginId.isEmpty())
+        return;
+    TNameValueList list;
+    for (int i = 0; i < ListView1->count(); ++i) {
+        QListWidgetItem *item = ListView1->item(i);
+        const QPoint p = ListView1->IconPos(item);
+        list.SetValue(item->text(), QStringLiteral("%1,%2").arg(p.x()).arg(p.y()));
+    }
+    WriteDesktopText(gOperator->LoginId, list.Text());
+}
+
+void TmainFrm::BuildToolsMenu()
+{
+    if (!m_toolsMenu)
+        return;
+    const QList<QAction *> items = m_toolsMenu->actions();
+    for (int i = 5; i < items.size(); ++i) {
+        m_toolsMenu->removeAction(items.at(i));
+        m_bound.remove(items.at(i));
+        delete items.at(i);
+    }
+    if (!gDatabase->Connected())
+        return;
+    QSqlQuery q
+            = gDatabase->OpenQuery(QStringLiteral("select Id,Title,Note from link order by Id"));
+    while (q.next()) {
+        const int id = q.value(0).toInt();
+        QAction *a = m_toolsMenu->addAction(q.value(1).toString());
+        a->setProperty("Tag", id);
+        a->setStatusTip(q.value(2).toString());
+        a->setToolTip(q.value(2).toString());
+        connect(a, &QAction::triggered, this, [this, a] { runAction(a); });
+        m_bound.insert(a, [this, id] {
+            TLink link;
+            if (link.Load(id))
+                link.Run(this);
+        });
+    }
+}
+
+void TmainFrm::onSelectionChanged()
+{
+    UpdatePopupMenu();
+    QListWidgetItem *item = ListView1->currentItem();
+    if (!item || !item->isSelected()) {
+        const QList<QListWidgetItem *> selected = ListView1->selectedItems();
+        item = selected.isEmpty() ? nullptr : selected.first();
+    }
+    if (!item) {
+        Label9->setText(DeselectedHint);
+        return;
+    }
+    const QAction *a = FindCommand(item->text());
+    Label9->setText(a ? a->statusTip() : QString());
+}
+
+void TmainFrm::UpdatePopupMenu()
+{
+    const qsizetype n = ListView1->selectedItems().size();
+    actOpen->setEnabled(n == 1);
+    actPick->setEnabled(true);
+    actRemove->setEnabled(n >= 1);
+    actAlignTop->setEnabled(n >= 2);
+    actAlignLeft->setEnabled(n >= 2);
+    actRearrange->setEnabled(true);
+}
+
+void TmainFrm::openSelected()
+{
+    const QList<QListWidgetItem *> selected = ListView1->selectedItems();
+    QListWidgetItem *item = ListView1->currentItem();
+    if (!item || !item->isSelected())
+        item = selected.isEmpty() ? nullptr : selected.first();
+    if (item)
+        RunCommand(item->text());
+}
+
+void TmainFrm::removeSelected()
+{
+    const QList<QListWidgetItem *> selected = ListView1->selectedItems();
+    for (QListWidgetItem *item : selected)
+        delete item;
+    onSelectionChanged();
+}
+
+void TmainFrm::alignSelected(bool top)
+{
+    QListWidgetItem *focused = ListView1->currentItem();
+    const QList<QListWidgetItem *> selected = ListView1->selectedItems();
+    if (!focused || !focused->isSelected()) {
+        if (selected.isEmpty())
+            return;
+        focused = selected.first();
+    }
+    const QPoint anchor = ListView1->IconPos(focused);
+    for (QListWidgetItem *item : selected) {
+        QPoint p = ListView1->IconPos(item);
+        if (top)
+            p.setY(anchor.y());
+        else
+            p.setX(anchor.x());
+        ListView1->SetIconPos(item, p);
+    }
+    ListView1->viewport()->update();
+}
+
+void TmainFrm::pickDesktop()
+{
+    bool ok = false;
+    if (hooks().pickMenu) {
+        ok = hooks().pickMenu(this);
+    } else {
+        TPickMenuFrm picker(m_menuBar, this);
+        ok = picker.exec() == QDialog::Accepted;
+    }
+    if (ok)
+        RebuildDesktop(true);
+}
+
+void TmainFrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closed) {
+        event->accept();
+        return;
+    }
+    // 1. Every other window first; document windows may still ask to save.
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (QWidget *w : windows) {
+        if (w != this && w->isVisible() && !w->isHidden())
+            w->close();
+    }
+    QApplication::processEvents();
+    // 2.
+    TaFrm::closeEvent(event);
+    if (!event->isAccepted())
+        return;
+    hide();
+    m_closed = true;
+    // Without a logged-in operator (a login cancelled at start) there is nothing to keep.
+    if (!gOperator->LoginId.isEmpty() && gDatabase->Connected()) {
+        // 3.
+        SaveDesktop();
+        // 4.
+        const bool prompt = hooks().feedbackPrompt ? hooks().feedbackPrompt()
+                                                   : ShellWindows::FeedbackPrompt();
+        if (prompt) {
+            if (hooks().feedback)
+                hooks().feedback(this);
+            else
+                ShellWindows::Feedback(this);
+        }
+        // 5.
+        RunAutoBackup();
+    }
+    // 6.
+    gDatabase->SetConnected(false);
+}
