@@ -568,7 +568,8 @@ void TFilterFrm::BeginFindBtnClick()
         return;
     }
     if (found < 0) {
-        ShowInfo(QStringLiteral("\r\n没有找到相匹配的记录.     "));
+        // ShowInfo supplies the leading line break of the message itself.
+        ShowInfo(QStringLiteral("没有找到相匹配的记录.     "));
         return;
     }
     ds->setRecNo(found + 1);
@@ -604,7 +605,7 @@ void TFilterFrm::FindNextBtnClick()
         return;
     }
     if (found < 0) {
-        ShowInfo(QStringLiteral("\r\n没有找到相匹配的下一条记录.    "));
+        ShowInfo(QStringLiteral("没有找到相匹配的下一条记录.    "));
         return;
     }
     ds->setRecNo(found + 1);
