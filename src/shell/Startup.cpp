@@ -9,6 +9,7 @@
 #include "platform/ini/IniFile.h"
 #include "shell/Commands.h"
 #include "shell/Login.h"
+#include "shell/Pub.h"
 #include "shell/Splash.h"
 #include "shell/main.h"
 
@@ -111,7 +112,6 @@ bool DailyTipWanted()
 {
     return false;
 }
-void CreatePubFrm() { }
 
 } // namespace
 
@@ -141,8 +141,8 @@ void StartupPrompts(TmainFrm &main)
 
 int RunApplication(int argc, char *argv[])
 {
-    // 1.
-    QApplication app(argc, argv);
+    // 1. The application object catches what escapes an event handler.
+    TApplication app(argc, argv);
     // 2.
     QApplication::setApplicationName(QStringLiteral("pelmar"));
     QApplication::setApplicationDisplayName(QStringLiteral("澄川销售管理系统"));
@@ -174,7 +174,7 @@ int RunApplication(int argc, char *argv[])
         // 8. to 11.
         LoadSharedData(*splash);
         // 12.
-        CreatePubFrm();
+        PubFrm = new TPubFrm(&app);
         InstallLoginWindows();
         // 13.
         splash->ShowHint(QStringLiteral("正在创建主程序,请稍候..."));

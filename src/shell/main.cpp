@@ -12,6 +12,7 @@
 #include "shell/Lunar.h"
 #include "shell/OperatorList.h"
 #include "shell/PickMenu.h"
+#include "shell/Pub.h"
 #include "shell/Startup.h"
 #include "shell/Tips.h"
 #include "shell/Tools.h"
@@ -565,6 +566,10 @@ void TmainFrm::runAction(QAction *action)
         }
     } catch (const EAbort &) {
         // The refusal has been shown; the command ends here.
+    } catch (const std::exception &e) {
+        // Commands also run outside event handlers (the prompts at start-up): their errors
+        // reach the application-wide handler either way.
+        TApplication::HandleException(this, e);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "data/DBConfig.h"
 #include "data/Database.h"
 #include "data/Paths.h"
+#include "shell/Commands.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
 
@@ -77,6 +78,41 @@ private Q_SLOTS:
         for (int i = 0; i < 9; ++i)
             splash.ShowHint(QString());
         QCOMPARE(splash.hintText(), QStringLiteral("正在创建公共对象,请稍候...") + QString(9, '.'));
+    }
+
+    void sharedDataOneDotPerStep_data()
+    {
+        QTest::addColumn<bool>("withLoaders");
+        QTest::newRow("no higher layer linked in") << false;
+        QTest::newRow("every step has its loader") << true;
+    }
+    void sharedDataOneDotPerStep()
+    {
+        QFETCH(bool, withLoaders);
+        TestDatabase db;
+        PELMAR_REQUIRE_DB(db);
+        TSplashFrm splash;
+        const QString hint = QStringLiteral("正在创建公共对象,请稍候...");
+        // Each loader sees the splash as it stands when its step runs.
+        QStringList seen;
+        const QList<StartupStep> steps = {
+                StartupStep::SharedSettings, StartupStep::Factory,     StartupStep::ClientSet,
+                StartupStep::EmployeeSet,    StartupStep::HouseSet,    StartupStep::WareSet,
+                StartupStep::SaleTypeSet,    StartupStep::OrderTypeSet, StartupStep::UnitSet,
+                StartupStep::DisplayFormats};
+        if (withLoaders) {
+            for (StartupStep step : steps)
+                StartupLoaders::Set(step, [&] { seen << splash.hintText(); });
+        }
+        LoadSharedData(splash);
+        StartupLoaders::Clear();
+        QCOMPARE(splash.hintText(), hint + QString(9, '.'));
+        if (withLoaders) {
+            QStringList expected{hint};
+            for (int dots = 1; dots <= 9; ++dots)
+                expected << hint + QString(dots, '.');
+            QCOMPARE(seen, expected);
+        }
     }
 
     void wrongServerShowsOneMessageThenTheWindow()
