@@ -56,6 +56,7 @@ struct Goods
         client->setLookupDataSet(&clients);
         client->setLookupKeyFields(QStringLiteral("Id"));
         client->setLookupResultField(QStringLiteral("Name"));
+        add(new TWideStringField(&ds, QStringLiteral("Spec No")), "规格");
         ds.OnCalcFields = [](TDataSet *d) {
             d->FieldByName(QStringLiteral("Twice"))
                     ->setAsFloat(d->FieldByName(QStringLiteral("Qty"))->AsFloat() * 2);
@@ -86,6 +87,8 @@ struct Goods
                                           QTime(0, 0)));
         ds.FieldByName(QStringLiteral("Closed"))->setAsBoolean(closed);
         ds.FieldByName(QStringLiteral("ClientId"))->setAsInteger(client);
+        if (qstrcmp(code, "A01") == 0)
+            ds.FieldByName(QStringLiteral("Spec No"))->setAsString(QStringLiteral("X 1"));
         ds.Post();
     }
 
@@ -227,14 +230,15 @@ void TestDialogs::sortListsSortableFields()
     QCOMPARE(dlg.windowTitle(), QStringLiteral("排序"));
     dlg.Init(&g.ds, false);
     // No memo, blob, calculated or lookup field; hidden fields only when all are asked for.
-    const QStringList visible = {"Code", "Name", "Qty", "Price", "BizDate", "Closed", "ClientId"};
+    const QStringList visible
+            = {"Code", "Name", "Qty", "Price", "BizDate", "Closed", "ClientId", "Spec No"};
     QCOMPARE(dlg.fieldNames(), visible);
     QCOMPARE(dlg.StringGrid1->item(1, 0)->text(), QStringLiteral("名称"));
     QCOMPARE(dlg.directions(), QStringList(visible.size(), QString()));
     QCOMPARE(dlg.SortString(), QString());
 
     dlg.Init(&g.ds, true);
-    QCOMPARE(dlg.fieldNames(), visible + QStringList {"Hidden"});
+    QCOMPARE(dlg.fieldNames(), (visible.mid(0, 7) + QStringList {"Hidden", "Spec No"}));
 }
 
 void TestDialogs::sortString_data()
@@ -282,8 +286,8 @@ void TestDialogs::sortString()
     QCOMPARE(dlg.SortString(), read);
     QCOMPARE(dlg.SortLabels(), labels);
     // Rows not named keep their place after the named ones.
-    QCOMPARE(dlg.rowCount(), 7);
-    QCOMPARE(dlg.fieldNames().size(), 7);
+    QCOMPARE(dlg.rowCount(), 8);
+    QCOMPARE(dlg.fieldNames().size(), 8);
 
     // What the dialog gives back is a sort text the data set takes.
     g.ds.setSort(dlg.SortString());
@@ -332,16 +336,16 @@ void TestDialogs::sortMovesRows()
     QVERIFY(!dlg.upBtn1->isEnabled());
 
     // Down to the last row; the button then goes grey.
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 7; ++i)
         dlg.downBtn1->click();
-    QCOMPARE(dlg.currentRow(), 6);
+    QCOMPARE(dlg.currentRow(), 7);
     QCOMPARE(dlg.fieldNames().last(), QStringLiteral("Name"));
     QVERIFY(!dlg.downBtn1->isEnabled());
     QVERIFY(dlg.upBtn1->isEnabled());
     QCOMPARE(dlg.SortString(), QStringLiteral("Code ASC,Name DESC"));
 
     // Dragging a row by its header moves the row with its direction.
-    dlg.StringGrid1->verticalHeader()->moveSection(6, 0);
+    dlg.StringGrid1->verticalHeader()->moveSection(7, 0);
     QCOMPARE(dlg.fieldNames().first(), QStringLiteral("Name"));
     QCOMPARE(dlg.StringGrid1->item(0, 1)->text(), QStringLiteral("降序"));
     QCOMPARE(dlg.StringGrid1->verticalHeader()->logicalIndex(0), 0);
@@ -403,6 +407,7 @@ void TestDialogs::filterFieldKinds_data()
     const QString compare = "等于,不等于,大于,小于,大于等于,小于等于";
     const QString compareOps = "=,<>,>,<,>=,<=";
     QTest::newRow("text") << "名称" << text << textOps << "QLineEdit";
+    QTest::newRow("wide text") << "规格" << text << textOps << "QLineEdit";
     QTest::newRow("float") << "数量" << compare << compareOps << "QLineEdit";
     QTest::newRow("money") << "单价" << compare << compareOps << "QLineEdit";
     QTest::newRow("integer") << "客户编号" << compare << compareOps << "QLineEdit";
@@ -560,6 +565,12 @@ void TestDialogs::filterConditions_data()
                                 << "_"
                                 << "Name like '%[_]%'"
                                 << "名称包含\"_\"" << QStringList {};
+    // A name the filter language would misread goes in brackets.
+    QTest::newRow("name with a blank") << "规格"
+                                       << "等于"
+                                       << "X 1"
+                                       << "[Spec No] = 'X 1'"
+                                       << "规格等于\"X 1\"" << QStringList {"A01"};
     QTest::newRow("number") << "数量"
                             << "大于等于"
                             << " 8 "
