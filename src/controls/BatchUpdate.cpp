@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TBatchUpdateFrm::TBatchUpdateFrm(QWidget *parent)
@@ -95,5 +96,6 @@ void TBatchUpdateFrm::done(int result)
 void TBatchUpdateFrm::showEvent(QShowEvent *event)
 {
     TaFrm::showEvent(event);
-    DialogPlacement::centreOn(this, MainForm());
+    if (!event->spontaneous())
+        DialogPlacement::centreOn(this, MainForm());
 }

@@ -5,6 +5,7 @@
 #include "data/Dialogs.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Filter.h"
+#include "shell/aDlg.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 namespace {
@@ -252,6 +254,15 @@ void TFilterFrm::InitFrm(TDataSet *dataSet, bool locateMode)
         FldComboBox->setCurrentIndex(0);
         FldComboBoxChange();
     }
+}
+
+void TFilterFrm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    // The filter dialog sits over the middle of the main window; the locate dialog keeps
+    // the place the user gave it beside the grid.
+    if (!m_locateMode && !event->spontaneous())
+        DialogPlacement::centreOn(this, MainForm());
 }
 
 TField *TFilterFrm::currentField() const

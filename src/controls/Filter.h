@@ -69,6 +69,9 @@ public:
     // refuse (unmatched brackets, a missing relation) is shown and the dialog stays.
     void done(int result) override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 public Q_SLOTS:
     void FldComboBoxChange();
     void Button1Click();
