@@ -6,6 +6,7 @@
 #include "shell/aDlg.h"
 #include "shell/aInfoDlg.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -36,13 +37,16 @@ public:
         auto *lay = new QVBoxLayout(ClientArea());
         edit1 = new QLineEdit(ClientArea());
         edit2 = new QLineEdit(ClientArea());
+        combo = new QComboBox(ClientArea());
+        combo->setEditable(true);
         memo = new QPlainTextEdit(ClientArea());
         grid = new QTableView(ClientArea());
         model.setRowCount(3);
         model.setColumnCount(2);
         grid->setModel(&model);
         for (QWidget *w : {static_cast<QWidget *>(edit1), static_cast<QWidget *>(edit2),
-                           static_cast<QWidget *>(memo), static_cast<QWidget *>(grid)})
+                           static_cast<QWidget *>(combo), static_cast<QWidget *>(memo),
+                           static_cast<QWidget *>(grid)})
             lay->addWidget(w);
     }
     bool CloseQuery() override
@@ -52,6 +56,7 @@ public:
     }
     QLineEdit *edit1;
     QLineEdit *edit2;
+    QComboBox *combo;
     QPlainTextEdit *memo;
     QTableView *grid;
     QStandardItemModel model;
@@ -183,7 +188,12 @@ void TestBaseWindows::enterMovesToNextField()
     QTest::keyClick(dlg.edit1, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), dlg.edit2);
     QTest::keyClick(dlg.edit2, Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(QApplication::focusWidget(), dlg.combo);
+    // An editable combo box (the login name) passes Enter on like an edit.
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("sa"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), dlg.memo);
+    QCOMPARE(dlg.combo->currentText(), QStringLiteral("sa"));
     QVERIFY(dlg.isVisible());
     QCOMPARE(dlg.result(), -1);
     QCOMPARE(dlg.queries, 0);
