@@ -36,7 +36,8 @@ QStringList MainMenuCaptions();
 
 namespace Commands {
 
-// Registers (or replaces, or with an empty action removes) the action of a caption.
+// Registers (or replaces, or with an empty action removes) the action of a caption. A registered
+// action also takes the place of the shell's own action of that command.
 void Register(const QString &caption, TCommandAction action);
 bool IsRegistered(const QString &caption);
 // The registered action, or an empty function.

@@ -6,6 +6,7 @@
 #include "data/Dialogs.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
+#include "data/qxProj.h"
 #include "platform/ini/IniFile.h"
 #include "shell/Commands.h"
 #include "shell/Login.h"
@@ -102,17 +103,6 @@ int initServerDatabase()
     return 0;
 }
 
-// The company profile and the settings store.
-void LoadCompanyProfile() { }
-bool CompanyProfileFilled()
-{
-    return true;
-}
-bool DailyTipWanted()
-{
-    return false;
-}
-
 } // namespace
 
 void LoadSharedData(TSplashFrm &splash)
@@ -120,7 +110,7 @@ void LoadSharedData(TSplashFrm &splash)
     // 8.
     splash.ShowHint(QStringLiteral("正在创建公共对象,请稍候..."));
     StartupLoaders::Run(StartupStep::SharedSettings);
-    LoadCompanyProfile();
+    gCompany->Load();
     // 9. to 11.: one dot per step, whichever layers have registered their work.
     for (StartupStep step :
          {StartupStep::Factory, StartupStep::ClientSet, StartupStep::EmployeeSet,
@@ -133,9 +123,9 @@ void LoadSharedData(TSplashFrm &splash)
 
 void StartupPrompts(TmainFrm &main)
 {
-    if (gOperator->HasRight(Right::CompanyInfo) && !CompanyProfileFilled())
+    if (gOperator->HasRight(Right::CompanyInfo) && !gCompany->IsFilled())
         main.RunCommand(QStringLiteral("公司信息"));
-    if (DailyTipWanted())
+    if (gKeyValues->DailyTipPrompt())
         main.RunCommand(QStringLiteral("每日一贴"));
 }
 

@@ -5,9 +5,11 @@
 #include "data/Links.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
+#include "data/qxProj.h"
 #include "platform/core/Exception.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
+#include "shell/Feedback.h"
 #include "shell/Login.h"
 #include "shell/Lunar.h"
 #include "shell/OperatorList.h"
@@ -49,8 +51,7 @@ TDesktopView::TDesktopView(QWidget *parent)
     setObjectName(QStringLiteral("ListView1"));
     setViewMode(QListView::IconMode);
     setMovement(QListView::Free);
-    // Fixed: a layout after a resize would throw away the places the user gave the icons.
-    setResizeMode(QListView::Fixed);
+    setResizeMode(QListView::Adjust);
     setIconSize(QSize(32, 32));
     setGridSize(QSize(96, 72));
     setWordWrap(true);
@@ -73,7 +74,20 @@ QPoint TDesktopView::IconPos(QListWidgetItem *item) const
 
 void TDesktopView::SetIconPos(QListWidgetItem *item, const QPoint &pos)
 {
+    item->setData(PlaceRole, pos);
     setPositionForIndex(pos, indexFromItem(item));
+}
+
+void TDesktopView::doItemsLayout()
+{
+    // The view lays its icons out afresh whenever it changes size; the icons the user (or the
+    // stored desktop) placed go back to their places.
+    QListWidget::doItemsLayout();
+    for (int i = 0; i < count(); ++i) {
+        const QVariant place = item(i)->data(PlaceRole);
+        if (place.isValid())
+            setPositionForIndex(place.toPoint(), indexFromItem(item(i)));
+    }
 }
 
 void TDesktopView::MoveSelected(const QPoint &offset)
@@ -135,7 +149,7 @@ namespace ShellWindows {
 
 void EditCompany()
 {
-    ShowInfo(CommandNotOpenText);
+    gCompany->Edit(false);
 }
 
 void Operators(QWidget *owner)
@@ -161,13 +175,13 @@ void About(QWidget *owner)
 
 void Feedback(QWidget *owner)
 {
-    Q_UNUSED(owner);
-    ShowInfo(CommandNotOpenText);
+    TFeedbackFrm frm(owner);
+    frm.exec();
 }
 
 bool FeedbackPrompt()
 {
-    return false;
+    return gKeyValues->FeedbackPrompt();
 }
 
 bool Login(QWidget *owner, bool atStartup)
@@ -200,12 +214,15 @@ const QString DeselectedHint = QStringLiteral("请从桌面或菜单中选择您
 // none (and behind the bare platforms of scripted runs).
 QIcon themeIcon(const QStringList &names, QStyle::StandardPixmap fallback)
 {
-    if (QIcon::fallbackThemeName().isEmpty())
-        QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    // Newer themes keep many action icons only in their symbolic form.
     for (const QString &name : names) {
-        const QIcon icon = QIcon::fromTheme(name);
-        if (!icon.isNull())
-            return icon;
+        for (const QString &candidate : {name, name + QStringLiteral("-symbolic")}) {
+            const QIcon icon = QIcon::fromTheme(candidate);
+            if (!icon.isNull())
+                return icon;
+        }
     }
     return QApplication::style()->standardIcon(fallback);
 }
@@ -398,7 +415,7 @@ void TmainFrm::buildToolBar()
         {QStringLiteral("system-switch-user"), QStringLiteral("system-users")},
         QStyle::SP_BrowserReload);
     add(QStringLiteral("桌面设置"), QStringLiteral("设置我的个人桌面"),
-        {QStringLiteral("preferences-desktop"), QStringLiteral("user-desktop")},
+        {QStringLiteral("user-desktop"), QStringLiteral("preferences-desktop")},
         QStyle::SP_DesktopIcon);
     ToolBar1->addSeparator();
     tbCalc1 = add(QStringLiteral("计算器"), QStringLiteral("计算器"),
@@ -557,8 +574,13 @@ void TmainFrm::runAction(QAction *action)
     try {
         if (const int right = action->property("Right").toInt())
             gOperator->CheckRight(right, true);
+        // A registered action takes the place of the shell's own (tool links excepted: their
+        // titles are the user's and may repeat a command's caption).
+        const bool link = action->property("Link").toBool();
         const auto bound = m_bound.constFind(action);
-        if (bound != m_bound.constEnd()) {
+        if (!link && Commands::IsRegistered(action->text())) {
+            Commands::Run(action->text(), this);
+        } else if (bound != m_bound.constEnd()) {
             const std::function<void()> run = bound.value();
             run();
         } else {
@@ -666,6 +688,7 @@ void TmainFrm::BuildToolsMenu()
         const int id = q.value(0).toInt();
         QAction *a = m_toolsMenu->addAction(q.value(1).toString());
         a->setProperty("Tag", id);
+        a->setProperty("Link", true);
         a->setStatusTip(q.value(2).toString());
         a->setToolTip(q.value(2).toString());
         connect(a, &QAction::triggered, this, [this, a] { runAction(a); });

@@ -29,9 +29,12 @@ class TDesktopView : public QListWidget
 public:
     explicit TDesktopView(QWidget *parent = nullptr);
 
-    // The icon's place in the view's content (unscrolled) coordinates.
+    // The icon's place in the view's content (unscrolled) coordinates. A place set here is
+    // kept when the view lays its icons out again; the others flow as the width allows.
     QPoint IconPos(QListWidgetItem *item) const;
     void SetIconPos(QListWidgetItem *item, const QPoint &pos);
+
+    void doItemsLayout() override;
     // Moves every selected icon by the offset.
     void MoveSelected(const QPoint &offset);
 
@@ -47,6 +50,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    static constexpr int PlaceRole = Qt::UserRole + 1;
     QPoint m_dragStart;
 };
 

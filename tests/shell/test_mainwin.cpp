@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Links.h"
 #include "data/Operators.h"
+#include "data/qxProj.h"
 #include "shell/Commands.h"
 #include "shell/PickMenu.h"
 #include "shell/Startup.h"
@@ -246,6 +247,52 @@ private Q_SLOTS:
         QCOMPARE(count, runs);
         if (runs)
             QCOMPARE(owner, frm.get());
+    }
+
+    void startupPrompts_data()
+    {
+        QTest::addColumn<QString>("rights");
+        QTest::addColumn<QString>("company");
+        QTest::addColumn<bool>("tips");
+        QTest::addColumn<QStringList>("opened");
+        const QString every = QStringLiteral("sa");
+        QTest::newRow("sa, no profile, tips wanted")
+                << every << QString() << true << QStringList {"公司信息", "每日一贴"};
+        QTest::newRow("sa, seven bytes are not filled")
+                << every << "ABCDEFG" << false << QStringList {"公司信息"};
+        QTest::newRow("sa, four Chinese characters are filled")
+                << every << "澄川商贸" << false << QStringList();
+        QTest::newRow("without right 10000 never asked for the profile")
+                << ",10," << QString() << true << QStringList {"每日一贴"};
+        QTest::newRow("right 10000 held")
+                << ",10000," << QString() << false << QStringList {"公司信息"};
+    }
+    void startupPrompts()
+    {
+        QFETCH(QString, rights);
+        QFETCH(QString, company);
+        QFETCH(bool, tips);
+        QFETCH(QStringList, opened);
+        if (rights == QLatin1String("sa")) {
+            gOperator->Load(QStringLiteral("sa"));
+        } else {
+            addOperator(QStringLiteral("clerk"), rights);
+            gOperator->Load(QStringLiteral("clerk"));
+        }
+        // gCompany outlives the test databases: give every run its row.
+        gDatabase->Execute(QStringLiteral("insert into Company(Id,CompanyName) values(0,:N)"),
+                           {{QStringLiteral("N"), company.isNull() ? QString("") : company}});
+        gDatabase->Execute(QStringLiteral("insert into keyvalue(KeyId,Vbool) values(1,:B)"),
+                           {{QStringLiteral("B"), tips}});
+        gCompany->Load();
+        QStringList ran;
+        for (const char *caption : {"公司信息", "每日一贴"})
+            Commands::Register(QString::fromUtf8(caption),
+                               [&ran, caption](QWidget *) { ran << QString::fromUtf8(caption); });
+        MessageRecorder rec;
+        StartupPrompts(*frm);
+        QCOMPARE(ran, opened);
+        QCOMPARE(rec.count(), 0);
     }
 
     void toolBarRunsTheCommandOfItsCaption()
