@@ -129,6 +129,49 @@ void StartupPrompts(TmainFrm &main)
         main.RunCommand(QStringLiteral("每日一贴"));
 }
 
+int RunMainBlock()
+{
+    int result = 0;
+    // 4.
+    auto splash = std::make_unique<TSplashFrm>();
+    splash->show();
+    splash->ShowHint(QStringLiteral("正在连接数据库,请稍候..."));
+    // 5. and 6.
+    {
+        TDBConfigFrm frm;
+        ConnectLoop(frm);
+    }
+    // 7.
+    if (gDatabase->Connected()) {
+        // 8. to 11.
+        LoadSharedData(*splash);
+        // 12.
+        if (!PubFrm)
+            new TPubFrm(qApp);
+        InstallLoginWindows();
+        // 13.
+        splash->ShowHint(QStringLiteral("正在创建主程序,请稍候..."));
+        auto main = std::make_unique<TmainFrm>();
+        // 14.
+        splash.reset();
+        // 15.
+        if (main->DoLogin(true)) {
+            // 16.
+            main->showMaximized();
+            StartupPrompts(*main);
+            // 17.
+            QObject::connect(main.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
+            if (main->isVisible())
+                result = QApplication::exec();
+        } else {
+            main->close();
+        }
+    }
+    // 18.
+    gDatabase->Shutdown();
+    return result;
+}
+
 int RunApplication(int argc, char *argv[])
 {
     // 1. The application object catches what escapes an event handler.
@@ -144,49 +187,5 @@ int RunApplication(int argc, char *argv[])
 
     if (QApplication::arguments().contains(QStringLiteral("--init-db")))
         return initServerDatabase();
-
-    int result = 0;
-    {
-        // 4.
-        auto splash = std::make_unique<TSplashFrm>();
-        splash->show();
-        splash->ShowHint(QStringLiteral("正在连接数据库,请稍候..."));
-        // 5. and 6.
-        {
-            TDBConfigFrm frm;
-            ConnectLoop(frm);
-        }
-        // 7.
-        if (!gDatabase->Connected()) {
-            gDatabase->Shutdown();
-            return 0;
-        }
-        // 8. to 11.
-        LoadSharedData(*splash);
-        // 12.
-        PubFrm = new TPubFrm(&app);
-        InstallLoginWindows();
-        // 13.
-        splash->ShowHint(QStringLiteral("正在创建主程序,请稍候..."));
-        auto *main = new TmainFrm;
-        main->setAttribute(Qt::WA_DeleteOnClose, false);
-        // 14.
-        splash.reset();
-        // 15.
-        if (main->DoLogin(true)) {
-            // 16.
-            main->showMaximized();
-            StartupPrompts(*main);
-            // 17.
-            QObject::connect(main, &QDialog::finished, &app, &QCoreApplication::quit);
-            if (main->isVisible())
-                result = QApplication::exec();
-        } else {
-            main->close();
-        }
-        delete main;
-    }
-    // 18.
-    gDatabase->Shutdown();
-    return result;
+    return RunMainBlock();
 }

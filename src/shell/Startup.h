@@ -31,5 +31,9 @@ void LoadSharedData(TSplashFrm &splash);
 // operator may edit it, then the tip of the day when the settings ask for it.
 void StartupPrompts(TmainFrm &main);
 
+// Steps 4 to 18 of the start, on the application object that exists: splash, connection,
+// shared data, main window, login, the message loop until the main window closes.
+int RunMainBlock();
+
 // The main block: from the application object to the end of the message loop.
 int RunApplication(int argc, char *argv[]);

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 #include "data/DBConfig.h"
 #include "data/Database.h"
+#include "data/Operators.h"
 #include "data/Paths.h"
 #include "shell/Commands.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
+#include "shell/main.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -95,11 +97,11 @@ private Q_SLOTS:
         const QString hint = QStringLiteral("正在创建公共对象,请稍候...");
         // Each loader sees the splash as it stands when its step runs.
         QStringList seen;
-        const QList<StartupStep> steps = {
-                StartupStep::SharedSettings, StartupStep::Factory,     StartupStep::ClientSet,
-                StartupStep::EmployeeSet,    StartupStep::HouseSet,    StartupStep::WareSet,
-                StartupStep::SaleTypeSet,    StartupStep::OrderTypeSet, StartupStep::UnitSet,
-                StartupStep::DisplayFormats};
+        const QList<StartupStep> steps
+                = {StartupStep::SharedSettings, StartupStep::Factory,      StartupStep::ClientSet,
+                   StartupStep::EmployeeSet,    StartupStep::HouseSet,     StartupStep::WareSet,
+                   StartupStep::SaleTypeSet,    StartupStep::OrderTypeSet, StartupStep::UnitSet,
+                   StartupStep::DisplayFormats};
         if (withLoaders) {
             for (StartupStep step : steps)
                 StartupLoaders::Set(step, [&] { seen << splash.hintText(); });
@@ -108,11 +110,87 @@ private Q_SLOTS:
         StartupLoaders::Clear();
         QCOMPARE(splash.hintText(), hint + QString(9, '.'));
         if (withLoaders) {
-            QStringList expected{hint};
+            QStringList expected {hint};
             for (int dots = 1; dots <= 9; ++dots)
                 expected << hint + QString(dots, '.');
             QCOMPARE(seen, expected);
         }
+    }
+
+    // The whole start on a local database that is created beside the program.
+    void mainBlock_data()
+    {
+        QTest::addColumn<QByteArray>("cfg");
+        QTest::addColumn<bool>("loginOk");
+        QTest::addColumn<int>("logins");
+        QTest::addColumn<QStringList>("prompts");
+        QTest::newRow("connection window cancelled")
+                << QByteArray("[db]\nproviderIdx=0\nmssqlServer=no-such-host.invalid\n") << true
+                << 0 << QStringList();
+        QTest::newRow("login cancelled")
+                << QByteArray("[db]\nproviderIdx=1\ndefaultCon=1\n") << false << 1 << QStringList();
+        QTest::newRow("sa logs in, the empty profile is asked for")
+                << QByteArray("[db]\nproviderIdx=1\ndefaultCon=1\n") << true << 1
+                << QStringList {"公司信息"};
+    }
+    void mainBlock()
+    {
+        QFETCH(QByteArray, cfg);
+        QFETCH(bool, loginOk);
+        QFETCH(int, logins);
+        QFETCH(QStringList, prompts);
+        writeIni(cfg);
+        gOperator->Clear();
+        int loginCalls = 0;
+        bool shownAtLogin = true;
+        bool splashAtLogin = true;
+        const TmainFrm::Hooks saved = TmainFrm::SetHooks(
+                {[&](bool atStartup) {
+                     ++loginCalls;
+                     shownAtLogin = !mainFrm || mainFrm->isVisible();
+                     splashAtLogin = false;
+                     for (QWidget *w : QApplication::topLevelWidgets())
+                         splashAtLogin = splashAtLogin || qobject_cast<TSplashFrm *>(w);
+                     return atStartup && loginOk && gOperator->Load(QStringLiteral("sa"));
+                 },
+                 {},
+                 {},
+                 [] { return false; }});
+        QStringList ran;
+        for (const char *caption : {"公司信息", "每日一贴"})
+            Commands::Register(QString::fromUtf8(caption),
+                               [&ran, caption](QWidget *) { ran << QString::fromUtf8(caption); });
+        bool maximized = false;
+        std::function<void()> closeMain = [&] {
+            if (mainFrm && mainFrm->isVisible()) {
+                maximized = mainFrm->isMaximized();
+                mainFrm->close();
+            } else {
+                QTimer::singleShot(10, this, closeMain);
+            }
+        };
+        if (logins == 0)
+            cancelNextModal();
+        else if (loginOk)
+            QTimer::singleShot(0, this, closeMain);
+        MessageRecorder rec;
+        const int result = RunMainBlock();
+        TmainFrm::SetHooks(saved);
+        Commands::Clear();
+        QCOMPARE(result, 0);
+        QCOMPARE(loginCalls, logins);
+        QCOMPARE(ran, prompts);
+        QVERIFY(!mainFrm);
+        QVERIFY(!gDatabase->Connected());
+        if (logins) {
+            // The main window exists but is not shown yet, and the splash is gone.
+            QVERIFY(!shownAtLogin);
+            QVERIFY(!splashAtLogin);
+            QCOMPARE(rec.count(), 0);
+        } else {
+            QCOMPARE(modalShown, 1);
+        }
+        QCOMPARE(maximized, logins && loginOk);
     }
 
     void wrongServerShowsOneMessageThenTheWindow()
