@@ -654,7 +654,7 @@ void TmainFrm::RebuildDesktop(bool withPositions)
         }
     }
     ListView1->viewport()->update();
-    onSelectionChanged();
+    UpdatePopupMenu();
 }
 
 void TmainFrm::SaveDesktop()
