@@ -191,6 +191,8 @@ void TaFrm::SetBorderless(bool on)
     // Without tracking the form would see the mouse only while a button is down, and the
     // resize cursors could not show over the edges.
     setMouseTracking(on);
+    if (!on)
+        unsetCursor();
     if (visible)
         show();
 }

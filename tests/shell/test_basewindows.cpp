@@ -121,6 +121,7 @@ private Q_SLOTS:
 
     void hitTest_data();
     void hitTest();
+    void borderlessWindowShowsResizeCursors();
 
 private:
     std::unique_ptr<QTemporaryDir> m_home;
@@ -487,6 +488,34 @@ void TestBaseWindows::hitTest()
     QFETCH(int, y);
     QFETCH(HitArea, area);
     QCOMPARE(HitTest(x, y, 200, 100), area);
+}
+
+void TestBaseWindows::borderlessWindowShowsResizeCursors()
+{
+    TaFrm frm;
+    frm.resize(200, 100);
+    frm.SetBorderless(true);
+    QVERIFY(frm.IsBorderless());
+    QVERIFY(showActive(&frm));
+    const struct
+    {
+        QPoint at;
+        Qt::CursorShape shape;
+    } cases[] = {{{2, 50}, Qt::SizeHorCursor},
+                 {{100, 98}, Qt::SizeVerCursor},
+                 {{1, 1}, Qt::SizeFDiagCursor},
+                 {{198, 2}, Qt::SizeBDiagCursor},
+                 {{100, 50}, Qt::ArrowCursor}};
+    for (const auto &c : cases) {
+        QTest::mouseMove(&frm, c.at);
+        QCOMPARE(frm.cursor().shape(), c.shape);
+    }
+    // A window with a border leaves its frame to the window manager.
+    QTest::mouseMove(&frm, QPoint(2, 50));
+    frm.SetBorderless(false);
+    QCOMPARE(frm.cursor().shape(), Qt::ArrowCursor);
+    QTest::mouseMove(&frm, QPoint(2, 50));
+    QCOMPARE(frm.cursor().shape(), Qt::ArrowCursor);
 }
 
 QTEST_MAIN(TestBaseWindows)
