@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Dialogs.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStandardPaths>
 
 namespace {
@@ -19,12 +21,16 @@ TShellHooks &shellHooks()
     return hooks;
 }
 
-bool openUrl(const QUrl &url)
+} // namespace
+
+bool OpenDesktopUrl(const QUrl &url)
 {
     if (shellHooks().openUrl)
         return shellHooks().openUrl(url);
     return QDesktopServices::openUrl(url);
 }
+
+namespace {
 
 bool startDetached(const QString &program, const QStringList &arguments)
 {
@@ -196,18 +202,18 @@ bool TLink::Run(QWidget *owner) const
     QString what = file;
     if (IsWebLink()) {
         what = lpParameters.trimmed();
-        done = !what.isEmpty() && openUrl(QUrl::fromUserInput(what));
+        done = !what.isEmpty() && OpenDesktopUrl(QUrl::fromUserInput(what));
     } else if (toolKey(file) == QLatin1String("notepad")
                || toolKey(file) == QLatin1String("calc")) {
         done = StartSystemTool(file, arguments);
     } else if (hasUrlScheme(file)) {
-        done = openUrl(QUrl(file));
+        done = OpenDesktopUrl(QUrl(file));
     } else if (!file.isEmpty()) {
         const QFileInfo fi(file);
         if (isProgram(fi)) {
             done = startDetached(fi.absoluteFilePath(), arguments);
         } else if (fi.exists()) {
-            done = openUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
+            done = OpenDesktopUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
         } else {
             // A bare program name such as "gimp" is looked up on PATH.
             const QString program = QStandardPaths::findExecutable(file);
@@ -219,4 +225,73 @@ bool TLink::Run(QWidget *owner) const
                                 "并且系统中安装了能打开它的程序.")
                          .arg(what));
     return done;
+}
+
+namespace {
+
+class QueryReader : public TRowReader
+{
+public:
+    explicit QueryReader(QSqlQuery &q)
+        : m_q(q)
+        , m_record(q.record())
+    { }
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.fieldName(column); }
+    TFieldType columnType(int) const override { return TFieldType::WideString; }
+    bool next() override { return m_q.next(); }
+    QVariant value(int column) const override { return m_q.value(column); }
+
+private:
+    QSqlQuery &m_q;
+    QSqlRecord m_record;
+};
+
+TField *addField(TDataSet *ds, TFieldType type, const char *name, bool visible, const char *label)
+{
+    TField *f = CreateField(ds, type, QLatin1String(name));
+    f->setVisible(visible);
+    f->setDisplayLabel(QString::fromUtf8(label));
+    return f;
+}
+
+} // namespace
+
+TLinkSet::TLinkSet()
+    : m_dataSet(std::make_unique<TDataSet>())
+{
+    TDataSet *ds = m_dataSet.get();
+    IdField = addField(ds, TFieldType::Integer, "Id", false, "Id");
+    TitleField = addField(ds, TFieldType::WideString, "Title", true, "标题");
+    lpFileField = addField(ds, TFieldType::WideString, "lpFile", true, "文件");
+    lpParametersField = addField(ds, TFieldType::WideString, "lpParameters", true, "参数");
+    NoteField = addField(ds, TFieldType::WideString, "Note", true, "说明");
+    Open();
+}
+
+TLinkSet::~TLinkSet() = default;
+
+void TLinkSet::Open()
+{
+    QSqlQuery q = gDatabase->OpenQuery(QStringLiteral(
+            "select Id,GroupId,Title,lpFile,lpParameters,Note from link order by Id"));
+    QueryReader reader(q);
+    m_dataSet->LoadFrom(reader);
+}
+
+QList<TLink> TLinkSet::Links() const
+{
+    QList<TLink> links;
+    if (!m_dataSet->Active())
+        return links;
+    for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
+        TLink link;
+        link.Id = IdField->AsInteger();
+        link.Title = TitleField->AsString();
+        link.lpFile = lpFileField->AsString();
+        link.lpParameters = lpParametersField->AsString();
+        link.Note = NoteField->AsString();
+        links.append(link);
+    }
+    return links;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QWidget;
+class TDataSet;
+class TField;
 
 // The lpFile of a web link. Stored rows keep the old browser's name; running such a link
 // opens lpParameters in the desktop's default browser.
@@ -35,6 +39,31 @@ public:
     bool Run(QWidget *owner = nullptr) const;
 };
 
+// The link table in Id order, opened at creation.
+class TLinkSet
+{
+public:
+    TLinkSet();
+    ~TLinkSet();
+    TLinkSet(const TLinkSet &) = delete;
+    TLinkSet &operator=(const TLinkSet &) = delete;
+
+    TDataSet *DataSet() const { return m_dataSet.get(); }
+
+    TField *IdField = nullptr; // hidden
+    TField *TitleField = nullptr; // "标题"
+    TField *lpFileField = nullptr; // "文件"
+    TField *lpParametersField = nullptr; // "参数"
+    TField *NoteField = nullptr; // "说明"
+
+    void Open();
+    // Every row as a link object, in Id order.
+    QList<TLink> Links() const;
+
+private:
+    std::unique_ptr<TDataSet> m_dataSet;
+};
+
 // The desktop's stand-ins for the Windows tools the program names: "NotePad.exe" (a text
 // editor) and "calc.exe" (a calculator), matched without regard to case and to a path or
 // ".exe". Returns the path of the first such program found on PATH, or an empty text
@@ -42,6 +71,9 @@ public:
 QString SystemToolProgram(const QString &windowsName);
 // Starts the tool with the arguments; false when the name is no tool or none is installed.
 bool StartSystemTool(const QString &windowsName, const QStringList &arguments = {});
+
+// Opens an address (web, mail, local file or folder) through the desktop (or the hooks below).
+bool OpenDesktopUrl(const QUrl &url);
 
 // How links reach the desktop. Tests replace these to see what would be opened.
 struct TShellHooks

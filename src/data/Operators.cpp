@@ -3,11 +3,13 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "platform/core/Exception.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 
 // ---------------------------------------------------------------------------------------------
@@ -263,4 +265,181 @@ TOperator::ChangePasswordHook TOperator::SetChangePasswordHook(ChangePasswordHoo
     ChangePasswordHook previous = std::move(changePasswordHook());
     changePasswordHook() = std::move(hook);
     return previous;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TOperatorSet
+
+namespace {
+
+class QueryReader : public TRowReader
+{
+public:
+    explicit QueryReader(QSqlQuery &q)
+        : m_q(q)
+        , m_record(q.record())
+    { }
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.fieldName(column); }
+    TFieldType columnType(int) const override { return TFieldType::WideString; }
+    bool next() override { return m_q.next(); }
+    QVariant value(int column) const override { return m_q.value(column); }
+
+private:
+    QSqlQuery &m_q;
+    QSqlRecord m_record;
+};
+
+TField *addField(TDataSet *ds, TFieldType type, const char *name, int size, const char *label)
+{
+    TField *f = CreateField(ds, type, QLatin1String(name));
+    if (size >= 0)
+        f->setSize(size);
+    f->setDisplayLabel(QString::fromUtf8(label));
+    return f;
+}
+
+void checkNotAdministrator(const QString &loginId)
+{
+    if (loginId == QLatin1String("sa"))
+        throw Exception(QStringLiteral("系统管理员 sa 不能在这里修改或删除."));
+}
+
+const QString selectOperators = QStringLiteral("select * from operator where LoginId<>'sa'");
+
+} // namespace
+
+TOperatorSet::TOperatorSet()
+    : m_dataSet(std::make_unique<TDataSet>())
+{
+    TDataSet *ds = m_dataSet.get();
+    UserIdField = addField(ds, TFieldType::String, "LoginId", 20, "登陆名");
+    PasswdField = addField(ds, TFieldType::String, "Password", 100, "密码");
+    NameField = addField(ds, TFieldType::String, "Name", 20, "姓名");
+    ContactField = addField(ds, TFieldType::String, "Contact", 50, "联系方式");
+    NoteField = addField(ds, TFieldType::String, "Note", 50, "备注");
+    RightsField = addField(ds, TFieldType::Memo, "Rights", -1, "权限");
+    Open();
+}
+
+TOperatorSet::~TOperatorSet() = default;
+
+void TOperatorSet::Open()
+{
+    QSqlQuery q = gDatabase->OpenQuery(selectOperators);
+    QueryReader reader(q);
+    m_dataSet->LoadFrom(reader);
+}
+
+QString TOperatorSet::JoinValues(TField *field, const QString &separator) const
+{
+    if (!m_dataSet->Active() || m_dataSet->IsEmpty())
+        return QString();
+    QStringList values;
+    for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
+        values << field->AsString();
+    return values.join(separator);
+}
+
+QStringList TOperatorSet::LoginIds() const
+{
+    const QString ids = JoinValues(UserIdField, QStringLiteral("\r\n"));
+    return ids.isEmpty() ? QStringList() : ids.split(QStringLiteral("\r\n"));
+}
+
+void TOperatorSet::AddOperator(const QString &loginId, const QString &password,
+                               const QString &rights, const QString &note, const QString &contact,
+                               const QString &name)
+{
+    gOperator->CheckRight(Right::Operators);
+    if (loginId.trimmed().isEmpty())
+        throw Exception(QStringLiteral("必须填写登陆名."));
+    if (TOperator().Load(loginId))
+        throw Exception(QStringLiteral("登陆名 %1 已经存在,请换一个登陆名.").arg(loginId));
+    const QString stored = PasswordHash::hash(password);
+    gDatabase->Execute(QStringLiteral("insert into operator(LoginId,Password,Name,Contact,Note,"
+                                      "Rights)values(:LoginId,:Password,:Name,:Contact,:Note,"
+                                      ":Rights)"),
+                       {{QStringLiteral("LoginId"), loginId},
+                        {QStringLiteral("Password"), stored},
+                        {QStringLiteral("Name"), name},
+                        {QStringLiteral("Contact"), contact},
+                        {QStringLiteral("Note"), note},
+                        {QStringLiteral("Rights"), rights}});
+    m_dataSet->Append();
+    UserIdField->setAsString(loginId);
+    PasswdField->setAsString(stored);
+    NameField->setAsString(name);
+    ContactField->setAsString(contact);
+    NoteField->setAsString(note);
+    RightsField->setAsString(rights);
+    m_dataSet->Post();
+}
+
+void TOperatorSet::UpdateOperator(const QString &loginId, const std::optional<QString> &password,
+                                  const QString &rights, const QString &note,
+                                  const QString &contact, const QString &name)
+{
+    gOperator->CheckRight(Right::Operators);
+    checkNotAdministrator(loginId);
+    TDBParameters params {{QStringLiteral("Name"), name},
+                          {QStringLiteral("Contact"), contact},
+                          {QStringLiteral("Note"), note},
+                          {QStringLiteral("Rights"), rights},
+                          {QStringLiteral("LoginId"), loginId}};
+    QString stored;
+    if (password) {
+        stored = PasswordHash::hash(*password);
+        params.append({QStringLiteral("Password"), stored});
+        gDatabase->Execute(QStringLiteral("update operator set Password=:Password,Name=:Name,"
+                                          "Contact=:Contact,Note=:Note,Rights=:Rights "
+                                          "where LoginId=:LoginId"),
+                           params);
+    } else {
+        gDatabase->Execute(QStringLiteral("update operator set Name=:Name,Contact=:Contact,"
+                                          "Note=:Note,Rights=:Rights where LoginId=:LoginId"),
+                           params);
+    }
+    if (LocateOperator(loginId)) {
+        m_dataSet->Edit();
+        NameField->setAsString(name);
+        if (password)
+            PasswdField->setAsString(stored);
+        ContactField->setAsString(contact);
+        NoteField->setAsString(note);
+        RightsField->setAsString(rights);
+        m_dataSet->Post();
+    }
+    // The logged-in operator's own rights take effect at once.
+    if (gOperator->LoginId == loginId)
+        gOperator->Load(loginId);
+}
+
+void TOperatorSet::DeleteOperator(const QString &loginId)
+{
+    gOperator->CheckRight(Right::Operators);
+    checkNotAdministrator(loginId);
+    gDatabase->Execute(QStringLiteral("delete from operator where LoginId=:LoginId"),
+                       {{QStringLiteral("LoginId"), loginId}});
+    if (LocateOperator(loginId))
+        m_dataSet->Delete();
+}
+
+bool TOperatorSet::LocateOperator(const QString &loginId)
+{
+    return m_dataSet->Active() && m_dataSet->Locate(QStringLiteral("LoginId"), loginId);
+}
+
+TOperator TOperatorSet::Current() const
+{
+    TOperator op;
+    if (!m_dataSet->Active() || m_dataSet->IsEmpty())
+        return op;
+    op.LoginId = UserIdField->AsString();
+    op.Password = PasswdField->AsString();
+    op.Name = NameField->AsString();
+    op.Contact = ContactField->AsString();
+    op.Note = NoteField->AsString();
+    op.Rights = RightsField->AsString();
+    return op;
 }

@@ -2,8 +2,13 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class TDataSet;
+class TField;
 
 // ---------------------------------------------------------------------------------------------
 // Rights
@@ -99,3 +104,49 @@ public:
 };
 
 extern TOperator *const gOperator;
+
+// ---------------------------------------------------------------------------------------------
+// The operator table
+
+// Every operator but "sa", opened at creation. Changes go to the table by statement and are
+// then mirrored into the local rows. Each change needs right 100001 of gOperator: the check
+// sits here, not only at the menu, so no window can go round it. "sa" is never changed here.
+class TOperatorSet
+{
+public:
+    TOperatorSet();
+    ~TOperatorSet();
+    TOperatorSet(const TOperatorSet &) = delete;
+    TOperatorSet &operator=(const TOperatorSet &) = delete;
+
+    TDataSet *DataSet() const { return m_dataSet.get(); }
+
+    TField *UserIdField = nullptr; // "登陆名"
+    TField *PasswdField = nullptr; // "密码" (the stored hash)
+    TField *NameField = nullptr; // "姓名"
+    TField *ContactField = nullptr; // "联系方式"
+    TField *NoteField = nullptr; // "备注"
+    TField *RightsField = nullptr; // "权限"
+
+    void Open();
+    // The field's text in every row, joined with the separator; empty for no rows.
+    QString JoinValues(TField *field, const QString &separator) const;
+    QStringList LoginIds() const;
+
+    // Stores the operator with the hash of the password. An id in use is refused with a
+    // message naming it.
+    void AddOperator(const QString &loginId, const QString &password, const QString &rights,
+                     const QString &note, const QString &contact, const QString &name);
+    // Without a password (std::nullopt) the stored one is kept.
+    void UpdateOperator(const QString &loginId, const std::optional<QString> &password,
+                        const QString &rights, const QString &note, const QString &contact,
+                        const QString &name);
+    void DeleteOperator(const QString &loginId);
+
+    bool LocateOperator(const QString &loginId);
+    // The current row as an operator object.
+    TOperator Current() const;
+
+private:
+    std::unique_ptr<TDataSet> m_dataSet;
+};

@@ -1,0 +1,108 @@
+#include "shell/CompanyInfo.h"
+
+// qxProj
+
+#include <QApplication>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+TCompanyInfoFrm::TCompanyInfoFrm(QWidget *parent)
+    : TADlgFrm(parent)
+{
+    setObjectName(QStringLiteral("CompanyInfoFrm"));
+    setWindowTitle(QStringLiteral("公司信息"));
+
+    auto *form = new QFormLayout(ClientArea());
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(ClientArea());
+        e->setObjectName(QLatin1String(name));
+        e->setMinimumWidth(300);
+        return e;
+    };
+    EdtCompany1 = edit("EdtCompany1");
+    EdtLawMan1 = edit("EdtLawMan1");
+    EdtTel1 = edit("EdtTel1");
+    EdtFax1 = edit("EdtFax1");
+    EdtAddress1 = edit("EdtAddress1");
+    edtZip1 = edit("edtZip1");
+    MemIntrol1 = new QPlainTextEdit(ClientArea());
+    MemIntrol1->setObjectName(QStringLiteral("MemIntrol1"));
+    MemIntrol1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemIntrol1->setMinimumHeight(100);
+    form->addRow(QStringLiteral("企业名称"), EdtCompany1);
+    form->addRow(QStringLiteral("负责人"), EdtLawMan1);
+    form->addRow(QStringLiteral("联系电话"), EdtTel1);
+    form->addRow(QStringLiteral("传真号码"), EdtFax1);
+    form->addRow(QStringLiteral("地址"), EdtAddress1);
+    form->addRow(QStringLiteral("邮编"), edtZip1);
+    form->addRow(QStringLiteral("公司简介"), MemIntrol1);
+}
+
+QString TCompanyInfoFrm::CompanyName() const
+{
+    return EdtCompany1->text();
+}
+void TCompanyInfoFrm::SetCompanyName(const QString &value)
+{
+    EdtCompany1->setText(value);
+}
+QString TCompanyInfoFrm::Lawman() const
+{
+    return EdtLawMan1->text();
+}
+void TCompanyInfoFrm::SetLawman(const QString &value)
+{
+    EdtLawMan1->setText(value);
+}
+QString TCompanyInfoFrm::Tel() const
+{
+    return EdtTel1->text();
+}
+void TCompanyInfoFrm::SetTel(const QString &value)
+{
+    EdtTel1->setText(value);
+}
+QString TCompanyInfoFrm::Fax() const
+{
+    return EdtFax1->text();
+}
+void TCompanyInfoFrm::SetFax(const QString &value)
+{
+    EdtFax1->setText(value);
+}
+QString TCompanyInfoFrm::Address() const
+{
+    return EdtAddress1->text();
+}
+void TCompanyInfoFrm::SetAddress(const QString &value)
+{
+    EdtAddress1->setText(value);
+}
+QString TCompanyInfoFrm::Zip() const
+{
+    return edtZip1->text();
+}
+void TCompanyInfoFrm::SetZip(const QString &value)
+{
+    edtZip1->setText(value);
+}
+QString TCompanyInfoFrm::Profile() const
+{
+    return MemIntrol1->toPlainText();
+}
+void TCompanyInfoFrm::SetProfile(const QString &value)
+{
+    MemIntrol1->setPlainText(value);
+}
+
+void TCompanyInfoFrm::SetViewOnly(bool viewOnly)
+{
+    OkBtn1->setEnabled(!viewOnly);
+}
+
+void InstallCompanyInfoDialog()
+{
+    // COMPANY_HOOK
+}

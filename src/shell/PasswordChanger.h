@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/aDlg.h"
+
+class QLineEdit;
+class TOperator;
+
+// "更改密码": the current user, the current password and the new one typed twice. It refuses
+// to close with OK while the two new passwords differ.
+class TPasswordChangerFrm : public TADlgFrm
+{
+    Q_OBJECT
+public:
+    explicit TPasswordChangerFrm(QWidget *parent = nullptr);
+
+    QLineEdit *edtLoginId1; // read-only
+    QLineEdit *edtPassword1; // current password
+    QLineEdit *edtNewPassword1;
+    QLineEdit *edtNewPassword2;
+
+    bool CloseQuery() override;
+};
+
+// The password change of an operator: shows the dialog until it is cancelled or the typed
+// current password is right, then stores the new one. Returns whether it was changed.
+bool RunPasswordChange(TOperator &op, QWidget *parent = nullptr);
