@@ -682,15 +682,14 @@ void TmainFrm::BuildToolsMenu()
     }
     if (!gDatabase->Connected())
         return;
-    QSqlQuery q
-            = gDatabase->OpenQuery(QStringLiteral("select Id,Title,Note from link order by Id"));
-    while (q.next()) {
-        const int id = q.value(0).toInt();
-        QAction *a = m_toolsMenu->addAction(q.value(1).toString());
+    const TLinkSet links;
+    for (const TLink &link : links.Links()) {
+        const int id = link.Id;
+        QAction *a = m_toolsMenu->addAction(link.Title);
         a->setProperty("Tag", id);
         a->setProperty("Link", true);
-        a->setStatusTip(q.value(2).toString());
-        a->setToolTip(q.value(2).toString());
+        a->setStatusTip(link.Note);
+        a->setToolTip(link.Note.isEmpty() ? link.Title : link.Note);
         connect(a, &QAction::triggered, this, [this, a] { runAction(a); });
         m_bound.insert(a, [this, id] {
             TLink link;
