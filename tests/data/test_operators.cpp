@@ -2,6 +2,7 @@
 #include "data/Database.h"
 #include "data/Operators.h"
 #include "platform/core/Exception.h"
+#include "platform/dataset/DataSet.h"
 
 #include <QSqlQuery>
 #include <QTest>
@@ -254,6 +255,120 @@ private Q_SLOTS:
         QVERIFY(check.Load(QStringLiteral("li")));
         QVERIFY(!check.CheckPassword(QStringLiteral("old")));
         QVERIFY(check.CheckPassword(QStringLiteral("新密码")));
+    }
+
+    void operatorSetFields()
+    {
+        insertRow(QStringLiteral("li"), QStringLiteral("x"), QString());
+        TOperatorSet set;
+        QStringList names, labels;
+        for (TField *f : set.DataSet()->Fields()) {
+            names << f->FieldName();
+            labels << f->DisplayLabel();
+            QVERIFY(f->Visible());
+        }
+        QCOMPARE(names, (QStringList {"LoginId", "Password", "Name", "Contact", "Note", "Rights"}));
+        QCOMPARE(labels, (QStringList {"登陆名", "密码", "姓名", "联系方式", "备注", "权限"}));
+        // "sa" is never in the set.
+        QCOMPARE(set.LoginIds(), QStringList {QStringLiteral("li")});
+        QCOMPARE(set.JoinValues(set.NameField, QStringLiteral("\r\n")), QStringLiteral("张三"));
+    }
+
+    void changesNeedTheRight_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::newRow("add") << "add";
+        QTest::newRow("update") << "update";
+        QTest::newRow("delete") << "delete";
+    }
+    void changesNeedTheRight()
+    {
+        QFETCH(QString, operation);
+        insertRow(QStringLiteral("li"), QStringLiteral("x"), QStringLiteral(",10000,"));
+        gOperator->Load(QStringLiteral("li")); // holds 10000, not 100001
+        TOperatorSet set;
+        MessageRecorder rec;
+        auto run = [&] {
+            if (operation == QLatin1String("add"))
+                set.AddOperator(QStringLiteral("zhao"), QStringLiteral("p"),
+                                QStringLiteral(",100001,"), QString(), QString(), QString());
+            else if (operation == QLatin1String("update"))
+                set.UpdateOperator(QStringLiteral("li"), QStringLiteral("p"),
+                                   QStringLiteral(",100001,"), QString(), QString(), QString());
+            else
+                set.DeleteOperator(QStringLiteral("li"));
+        };
+        QVERIFY_THROWS_EXCEPTION(EAbort, run());
+        QCOMPARE(rec.texts(),
+                 QStringList {info(
+                         QStringLiteral("对不起,您没有该功能的操作权限,请与管理员联系(100001)."))});
+        // Nothing changed, neither in the table nor in the set.
+        TOperator li;
+        QVERIFY(li.Load(QStringLiteral("li")));
+        QCOMPARE(li.Rights, QStringLiteral(",10000,"));
+        QVERIFY(!TOperator().Load(QStringLiteral("zhao")));
+        QCOMPARE(set.LoginIds(), QStringList {QStringLiteral("li")});
+    }
+
+    void addUpdateDelete()
+    {
+        gOperator->Load(QStringLiteral("sa"));
+        TOperatorSet set;
+        set.AddOperator(QStringLiteral("zhao"), QStringLiteral("口令"), QStringLiteral(",12,"),
+                        QStringLiteral("备注"), QStringLiteral("138"), QStringLiteral("赵六"));
+        TOperator zhao;
+        QVERIFY(zhao.Load(QStringLiteral("zhao")));
+        QCOMPARE(zhao.Name, QStringLiteral("赵六"));
+        QCOMPARE(zhao.Contact, QStringLiteral("138"));
+        QCOMPARE(zhao.Note, QStringLiteral("备注"));
+        QVERIFY(PasswordHash::isHashed(zhao.Password));
+        QVERIFY(zhao.CheckPassword(QStringLiteral("口令")));
+        // The local row mirrors the insert.
+        QVERIFY(set.LocateOperator(QStringLiteral("zhao")));
+        QCOMPARE(set.Current().Password, zhao.Password);
+
+        // An id in use is refused with a message that names it.
+        try {
+            set.AddOperator(QStringLiteral("zhao"), QString(), QString(), QString(), QString(),
+                            QString());
+            QFAIL("a second zhao was added");
+        } catch (const Exception &e) {
+            QVERIFY(e.message().contains(QStringLiteral("zhao")));
+        }
+
+        // Without a new password the stored hash stays.
+        set.UpdateOperator(QStringLiteral("zhao"), std::nullopt, QStringLiteral(",10,"), QString(),
+                           QString(), QStringLiteral("赵七"));
+        TOperator kept;
+        QVERIFY(kept.Load(QStringLiteral("zhao")));
+        QCOMPARE(kept.Password, zhao.Password);
+        QCOMPARE(kept.Name, QStringLiteral("赵七"));
+        QCOMPARE(kept.Rights, QStringLiteral(",10,"));
+        QVERIFY(set.LocateOperator(QStringLiteral("zhao")));
+        QCOMPARE(set.Current().Name, QStringLiteral("赵七"));
+
+        set.UpdateOperator(QStringLiteral("zhao"), QString(), QString(), QString(), QString(),
+                           QString());
+        TOperator emptied;
+        QVERIFY(emptied.Load(QStringLiteral("zhao")));
+        QVERIFY(PasswordHash::isHashed(emptied.Password));
+        QVERIFY(emptied.CheckPassword(QString()));
+
+        set.DeleteOperator(QStringLiteral("zhao"));
+        QVERIFY(!TOperator().Load(QStringLiteral("zhao")));
+        QVERIFY(!set.LocateOperator(QStringLiteral("zhao")));
+    }
+
+    void administratorIsNotChangedHere()
+    {
+        gOperator->Load(QStringLiteral("sa"));
+        TOperatorSet set;
+        QVERIFY_THROWS_EXCEPTION(Exception, set.DeleteOperator(QStringLiteral("sa")));
+        QVERIFY_THROWS_EXCEPTION(Exception,
+                                 set.UpdateOperator(QStringLiteral("sa"), QString(), QString(),
+                                                    QString(), QString(), QString()));
+        QVERIFY(TOperator().Load(QStringLiteral("sa")));
+        QCOMPARE(storedPassword(QStringLiteral("sa")), QString());
     }
 
     void changePasswordHook()
