@@ -30,9 +30,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeData>
 #include <QPixmap>
-#include <QRegularExpression>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -145,6 +143,7 @@ void TDesktopView::dropEvent(QDropEvent *event)
 // ---------------------------------------------------------------------------------------------
 // The shell's own windows
 
+namespace {
 namespace ShellWindows {
 
 void EditCompany()
@@ -190,6 +189,7 @@ bool Login(QWidget *owner, bool atStartup)
 }
 
 } // namespace ShellWindows
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // The main window
