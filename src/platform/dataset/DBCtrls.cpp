@@ -91,9 +91,18 @@ bool TFieldDataLink::Modified()
 {
     if (!CanModify() || !m_source)
         return false;
-    if (!m_source->Edit())
-        return false;
+    // Marked first: starting the edit announces a new state, and the widget must keep what
+    // the user just did instead of reloading the field.
     m_modified = true;
+    try {
+        if (!m_source->Edit()) {
+            m_modified = false;
+            return false;
+        }
+    } catch (...) {
+        m_modified = false;
+        throw;
+    }
     return true;
 }
 

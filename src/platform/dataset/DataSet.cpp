@@ -707,7 +707,8 @@ void TDataSet::CreateDataSet()
 void TDataSet::LoadFrom(TRowReader &reader)
 {
     Close();
-    if (m_fields.isEmpty()) {
+    const bool madeFromColumns = m_fields.isEmpty();
+    if (madeFromColumns) {
         for (int c = 0; c < reader.columnCount(); ++c) {
             QString name = reader.columnName(c);
             if (name.isEmpty() || FindField(name))
@@ -725,7 +726,13 @@ void TDataSet::LoadFrom(TRowReader &reader)
         int column;
     };
     std::vector<Target> targets;
+    if (madeFromColumns) {
+        for (int c = 0; c < int(m_fields.size()); ++c)
+            targets.push_back({m_fields[c], c});
+    }
     for (TField *f : std::as_const(m_fields)) {
+        if (madeFromColumns)
+            break;
         if (f->FieldKind() != TFieldKind::Data)
             continue;
         const auto it = columns.constFind(f->FieldName().toLower());
@@ -1186,6 +1193,7 @@ void TDataSet::calcRow(int row) const
     auto *self = const_cast<TDataSet *>(this);
     const TDataSetState saved = m_state;
     ActiveRowScope scope(this, row);
+    m_stateBeforeCalc = saved;
     self->m_state = TDataSetState::CalcFields;
     m_inCalc = true;
     try {
@@ -1208,7 +1216,8 @@ QVariant TDataSet::readField(const TField *field) const
         return {};
     switch (field->FieldKind()) {
     case TFieldKind::Data: {
-        const bool editing = m_state == TDataSetState::Edit || m_state == TDataSetState::Insert;
+        const TDataSetState state = m_inCalc ? m_stateBeforeCalc : m_state;
+        const bool editing = state == TDataSetState::Edit || state == TDataSetState::Insert;
         if (editing && row == currentRow())
             return m_buffer[size_t(field->m_slot)];
         return m_store->column(field->m_slot).get(row);
@@ -1270,6 +1279,7 @@ void TDataSet::Append()
     m_cursorBeforeInsert = m_cursor;
     m_order.push_back(row);
     const int pos = int(m_view.size());
+    notify(Note::AboutToInsert, pos);
     m_view.push_back(row);
     m_cursor = pos;
     m_pendingRow = row;
@@ -1311,6 +1321,7 @@ void TDataSet::Insert()
     } else {
         m_order.push_back(row);
     }
+    notify(Note::AboutToInsert, pos);
     m_view.insert(m_view.begin() + pos, row);
     m_cursor = pos;
     m_pendingRow = row;
@@ -1387,13 +1398,15 @@ void TDataSet::Cancel()
     if (BeforeCancel)
         BeforeCancel(this);
     const bool wasInsert = m_state == TDataSetState::Insert;
-    m_buffer.clear();
-    m_modified = false;
     if (wasInsert) {
         const int pos = m_cursor;
+        notify(Note::AboutToRemove, pos);
         m_deleted[size_t(m_pendingRow)] = true;
         m_view.erase(m_view.begin() + pos);
         m_pendingRow = -1;
+        // Browse before anyone reads again: the edit buffer belongs to the dropped row.
+        m_state = TDataSetState::Browse;
+        m_buffer.clear();
         int back = m_cursorBeforeInsert;
         if (back >= pos)
             back = pos; // the record that was current sits where the new one was
@@ -1401,8 +1414,13 @@ void TDataSet::Cancel()
         m_eof = m_bof = m_view.empty();
         notify(Note::Removed, pos);
     }
+    m_state = TDataSetState::Browse;
+    m_buffer.clear();
+    m_modified = false;
     m_calcRow = -1;
-    setState(TDataSetState::Browse);
+    notify(Note::State);
+    if (OnStateChange)
+        OnStateChange(this);
     notify(Note::Record, m_cursor);
     if (AfterCancel)
         AfterCancel(this);
@@ -1430,6 +1448,7 @@ void TDataSet::Delete()
     }
     const int pos = m_cursor;
     m_deleted[size_t(m_view[size_t(pos)])] = true;
+    notify(Note::AboutToRemove, pos);
     m_view.erase(m_view.begin() + pos);
     m_cursor = m_view.empty() ? -1 : std::min(pos, int(m_view.size()) - 1);
     m_eof = m_view.empty() || pos >= int(m_view.size());
@@ -1672,8 +1691,14 @@ void TDataSet::notify(Note note, int position, TField *field)
                 Q_EMIT s->recordChanged(position);
             Q_EMIT s->fieldChanged(nullptr);
             break;
+        case Note::AboutToInsert:
+            Q_EMIT s->recordAboutToBeInserted(position);
+            break;
         case Note::Inserted:
             Q_EMIT s->recordInserted(position);
+            break;
+        case Note::AboutToRemove:
+            Q_EMIT s->recordAboutToBeRemoved(position);
             break;
         case Note::Removed:
             Q_EMIT s->recordRemoved(position);

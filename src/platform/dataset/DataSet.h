@@ -393,7 +393,18 @@ private:
     int calcFieldCount() const;
     std::vector<int> resolveFields(const QString &names, QList<TField *> *fields) const;
 
-    enum class Note { DataSet, Record, Inserted, Removed, Scrolled, State, Field, Update };
+    enum class Note {
+        DataSet,
+        Record,
+        AboutToInsert,
+        Inserted,
+        AboutToRemove,
+        Removed,
+        Scrolled,
+        State,
+        Field,
+        Update
+    };
     void notify(Note note, int position = -1, TField *field = nullptr);
 
     QList<TField *> m_fields;
@@ -415,6 +426,7 @@ private:
     mutable int m_calcRow = -1;
     mutable quint64 m_calcVersion = 0;
     mutable bool m_inCalc = false;
+    mutable TDataSetState m_stateBeforeCalc = TDataSetState::Inactive;
     int m_disableCount = 0;
     bool m_changedWhileDisabled = false;
     QString m_filterText;
@@ -456,7 +468,10 @@ Q_SIGNALS:
     void dataSetChanged();
     // One record (position in the view) changed its values.
     void recordChanged(int position);
+    // Announced before the rows change and told after, as item models need.
+    void recordAboutToBeInserted(int position);
     void recordInserted(int position);
+    void recordAboutToBeRemoved(int position);
     void recordRemoved(int position);
     // The current record moved.
     void scrolled();

@@ -8,7 +8,17 @@ TDataSetModel::TDataSetModel(TDataSource *source, QObject *parent)
     , m_source(source)
 {
     connect(source, &TDataSource::dataSetChanged, this, &TDataSetModel::reset);
+    connect(source, &TDataSource::recordAboutToBeInserted, this, [this](int position) {
+        // The view moves its current row while rows come and go; that is no
+        // choice of the user's and must not move the data set.
+        m_syncing = true;
+        beginInsertRows({}, position, position);
+    });
     connect(source, &TDataSource::recordInserted, this, &TDataSetModel::onInserted);
+    connect(source, &TDataSource::recordAboutToBeRemoved, this, [this](int position) {
+        m_syncing = true;
+        beginRemoveRows({}, position, position);
+    });
     connect(source, &TDataSource::recordRemoved, this, &TDataSetModel::onRemoved);
     connect(source, &TDataSource::recordChanged, this, &TDataSetModel::onRecordChanged);
     connect(source, &TDataSource::scrolled, this, &TDataSetModel::syncViewToCursor);
@@ -32,6 +42,7 @@ void TDataSetModel::refreshColumns()
 
 void TDataSetModel::reset()
 {
+    m_syncing = true;
     beginResetModel();
     m_columns.clear();
     for (const auto &ds : std::as_const(m_lookupSets))
@@ -54,23 +65,22 @@ void TDataSetModel::reset()
     }
     m_rows = ds && ds->Active() ? ds->rowCountInView() : 0;
     endResetModel();
+    m_syncing = false;
     syncViewToCursor();
 }
 
-void TDataSetModel::onInserted(int position)
+void TDataSetModel::onInserted(int)
 {
-    beginInsertRows({}, position, position);
     ++m_rows;
     endInsertRows();
+    m_syncing = false;
 }
 
-void TDataSetModel::onRemoved(int position)
+void TDataSetModel::onRemoved(int)
 {
-    if (position < 0 || position >= m_rows)
-        return;
-    beginRemoveRows({}, position, position);
     --m_rows;
     endRemoveRows();
+    m_syncing = false;
 }
 
 void TDataSetModel::onRecordChanged(int position)

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/dataset/DataSet.h"
+
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+
+// Rows handed over the way a query gives them (SQLite: dates as text, flags as 0/1).
+class ListReader : public TRowReader
+{
+public:
+    ListReader(QStringList names, QList<TFieldType> types, QList<QVariantList> rows)
+        : m_names(std::move(names))
+        , m_types(std::move(types))
+        , m_rows(std::move(rows))
+    { }
+    int columnCount() const override { return int(m_names.size()); }
+    QString columnName(int c) const override { return m_names[c]; }
+    TFieldType columnType(int c) const override { return m_types[c]; }
+    bool next() override { return ++m_pos < m_rows.size(); }
+    QVariant value(int c) const override { return m_rows[m_pos].value(c); }
+
+private:
+    QStringList m_names;
+    QList<TFieldType> m_types;
+    QList<QVariantList> m_rows;
+    qsizetype m_pos = -1;
+};
+
+// A goods table of six rows that the tests filter, sort and search.
+struct Goods
+{
+    TDataSet ds;
+    TIntegerField *Id = new TIntegerField(&ds, QStringLiteral("Id"));
+    TStringField *Code = new TStringField(&ds, QStringLiteral("Code"));
+    TWideStringField *Name = new TWideStringField(&ds, QStringLiteral("Name"));
+    TFloatField *Qty = new TFloatField(&ds, QStringLiteral("Qty"));
+    TDateTimeField *BizDate = new TDateTimeField(&ds, QStringLiteral("BizDate"));
+    TBooleanField *Closed = new TBooleanField(&ds, QStringLiteral("Closed"));
+
+    Goods()
+    {
+        ListReader r({"id", "CODE", "Name", "Qty", "BizDate", "Closed", "Extra"},
+                     {TFieldType::Integer, TFieldType::String, TFieldType::WideString,
+                      TFieldType::Float, TFieldType::DateTime, TFieldType::Boolean,
+                      TFieldType::String},
+                     {
+                             {1, "A01", "钢板", 10.0, "2005-02-21", 0, "x"},
+                             {2, "A02", "Steel pipe", 3.0, "2005-02-22 10:11:12", 1, "x"},
+                             {3, "b03", "O'Neil 螺丝", 7.5, "2005-03-01", 0, "x"},
+                             {4, "B04", "50% 折扣", QVariant(), QVariant(), QVariant(), "x"},
+                             {5, "C05", "钢管_大", 5.0, "2006-01-01", 1, "x"},
+                             {6, "c06", QVariant(), 6.0, "2004-12-31", 0, "x"},
+                     });
+        ds.LoadFrom(r);
+    }
+
+    QList<int> ids()
+    {
+        QList<int> out;
+        const TBookmark b = ds.GetBookmark();
+        ds.DisableControls();
+        for (ds.First(); !ds.Eof(); ds.Next())
+            out << Id->AsInteger();
+        if (ds.BookmarkValid(b))
+            ds.GotoBookmark(b);
+        ds.EnableControls();
+        return out;
+    }
+};

@@ -1,0 +1,373 @@
+#include "Fixture.h"
+#include "platform/dataset/DBCtrls.h"
+#include "platform/dataset/DataSetModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void testerOverChanges();
+    void columnsAndCells();
+    void editingCells();
+    void viewFollowsCursor();
+    void lookupColumnFollowsLookupSet();
+    void disabledControlsResetOnce();
+    void lineEditWritesOnPost();
+    void numberEditFormatsOutsideFocus();
+    void dateEditCanBeEmpty();
+    void comboAndCheckAndRadio();
+    void lookupComboWritesKey();
+    void readOnlyWidgets();
+    void focusHook();
+};
+
+void TestModel::testerOverChanges()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QCOMPARE(model.rowCount(), 6);
+    g.ds.setFilter("Qty > 4");
+    g.ds.setFiltered(true);
+    QCOMPARE(model.rowCount(), 4);
+    g.ds.setSort("Qty desc");
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("1"));
+    g.ds.Append();
+    QCOMPARE(model.rowCount(), 5);
+    g.Id->setAsInteger(7);
+    g.Qty->setAsFloat(1); // does not pass the filter; stays until the view is rebuilt
+    g.ds.Post();
+    QCOMPARE(model.rowCount(), 5);
+    g.ds.Insert();
+    g.ds.Cancel();
+    QCOMPARE(model.rowCount(), 5);
+    g.ds.First();
+    g.ds.Delete();
+    QCOMPARE(model.rowCount(), 4);
+    g.ds.setFiltered(false);
+    QCOMPARE(model.rowCount(), 6);
+    g.ds.EmptyDataSet();
+    QCOMPARE(model.rowCount(), 0);
+    g.ds.Close();
+    QCOMPARE(model.rowCount(), 0);
+    g.ds.Open();
+    QCOMPARE(model.rowCount(), 0);
+}
+
+void TestModel::columnsAndCells()
+{
+    Goods g;
+    g.Code->setVisible(false);
+    g.Name->setDisplayLabel("名称");
+    g.Qty->setDisplayFormat("0.00");
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QCOMPARE(model.columnCount(), 5);
+    QCOMPARE(model.fieldAt(1), g.Name);
+    QCOMPARE(model.columnOf(g.Code), -1);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
+    QCOMPARE(model.data(model.index(0, 2)).toString(), QStringLiteral("10.00"));
+    QCOMPARE(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight,
+             int(Qt::AlignRight));
+    QCOMPARE(model.data(model.index(0, 3)).toString(), QStringLiteral("2005-02-21"));
+    QCOMPARE(model.data(model.index(1, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(model.data(model.index(3, 2)).toString(), QString()); // null
+    QCOMPARE(g.ds.RecNo(), 1); // reading cells does not move the cursor
+}
+
+void TestModel::editingCells()
+{
+    Goods g;
+    g.Id->setReadOnly(true);
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QVERIFY(!(model.flags(model.index(0, 0)) & Qt::ItemIsEditable));
+    QVERIFY(!model.setData(model.index(0, 0), 5));
+    QVERIFY(model.flags(model.index(2, 3)) & Qt::ItemIsEditable);
+    QVERIFY(model.setData(model.index(2, 3), 8.25));
+    QCOMPARE(g.ds.State(), TDataSetState::Edit);
+    QCOMPARE(g.ds.RecNo(), 3);
+    QCOMPARE(model.data(model.index(2, 3)).toString(), QStringLiteral("8.25"));
+    // Moving to another row posts, as a grid does.
+    QVERIFY(model.setData(model.index(0, 5), Qt::Checked, Qt::CheckStateRole));
+    QCOMPARE(g.ds.RecNo(), 1);
+    g.ds.Post();
+    QVERIFY(g.Closed->AsBoolean());
+    g.ds.setRecNo(3);
+    QCOMPARE(g.Qty->AsFloat(), 8.25);
+    QVERIFY_THROWS_EXCEPTION(Exception, model.setData(model.index(0, 3), "abc"));
+}
+
+void TestModel::viewFollowsCursor()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QTableView view;
+    view.setModel(&model);
+    model.attachView(&view);
+    QCOMPARE(view.currentIndex().row(), 0);
+    g.ds.setRecNo(4);
+    QCOMPARE(view.currentIndex().row(), 3);
+    view.setCurrentIndex(model.index(1, 2));
+    QCOMPARE(g.ds.RecNo(), 2);
+    g.ds.Append();
+    QCOMPARE(view.currentIndex().row(), 6);
+    g.ds.Cancel();
+    QCOMPARE(view.currentIndex().row(), 1);
+    g.ds.setSort("Id desc");
+    QCOMPARE(g.Id->AsInteger(), 2);
+    QCOMPARE(view.currentIndex().row(), 4);
+}
+
+void TestModel::lookupColumnFollowsLookupSet()
+{
+    TDataSet units;
+    ListReader r({"Id", "Name"}, {TFieldType::Integer, TFieldType::WideString},
+                 {{1, "个"}, {2, "箱"}});
+    units.LoadFrom(r);
+    TDataSet lines;
+    new TIntegerField(&lines, "UnitId");
+    auto *unitName = new TWideStringField(&lines, "UnitName", TFieldKind::Lookup);
+    unitName->setKeyFields("UnitId");
+    unitName->setLookupDataSet(&units);
+    unitName->setLookupKeyFields("Id");
+    unitName->setLookupResultField("Name");
+    ListReader lr({"UnitId"}, {TFieldType::Integer}, {{2}, {1}});
+    lines.LoadFrom(lr);
+    TDataSource src(&lines);
+    TDataSetModel model(&src);
+    QVERIFY(!(model.flags(model.index(0, 1)) & Qt::ItemIsEditable));
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("箱"));
+    QSignalSpy spy(&model, &QAbstractItemModel::dataChanged);
+    units.Locate("Id", 2);
+    units.Edit();
+    units.FieldByName("Name")->setAsString("盒");
+    units.Post();
+    QVERIFY(spy.count() > 0);
+    QCOMPARE(model.data(model.index(0, 1)).toString(), QStringLiteral("盒"));
+}
+
+void TestModel::disabledControlsResetOnce()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy inserts(&model, &QAbstractItemModel::rowsInserted);
+    g.ds.DisableControls();
+    for (int i = 0; i < 3; ++i) {
+        g.ds.Append();
+        g.Id->setAsInteger(100 + i);
+        g.ds.Post();
+    }
+    g.ds.First();
+    g.ds.Delete();
+    QCOMPARE(model.rowCount(), 6); // nothing heard yet
+    g.ds.EnableControls();
+    QCOMPARE(inserts.count(), 0);
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(model.rowCount(), 8);
+}
+
+void TestModel::lineEditWritesOnPost()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDBEdit edit;
+    edit.setDataSource(&src);
+    edit.setDataField("Code");
+    QCOMPARE(edit.text(), QStringLiteral("A01"));
+    QCOMPARE(edit.maxLength(), 20);
+    edit.setFocus();
+    edit.selectAll();
+    QTest::keyClicks(&edit, "Z9");
+    QCOMPARE(g.ds.State(), TDataSetState::Edit); // the user's change started the edit
+    QCOMPARE(g.Code->AsString(), QStringLiteral("A01")); // not written yet
+    g.ds.Post();
+    QCOMPARE(g.Code->AsString(), QStringLiteral("Z9"));
+    g.ds.Next();
+    QCOMPARE(edit.text(), QStringLiteral("A02"));
+    // A value the field refuses stops the post with the field's message.
+    TDBEdit qty;
+    qty.setDataSource(&src);
+    qty.setDataField("Qty");
+    QTest::keyClicks(&qty, "x");
+    QVERIFY_THROWS_EXCEPTION(Exception, g.ds.Post());
+    QCOMPARE(g.ds.State(), TDataSetState::Edit);
+    g.ds.Cancel();
+    QCOMPARE(qty.text(), QStringLiteral("3"));
+}
+
+void TestModel::numberEditFormatsOutsideFocus()
+{
+    Goods g;
+    g.Qty->setDisplayFormat(",0.00");
+    g.ds.Edit();
+    g.Qty->setAsFloat(1234.5);
+    TDataSource src(&g.ds);
+    TDBNumberEditEh edit;
+    edit.setDataSource(&src);
+    edit.setDataField("Qty");
+    QCOMPARE(edit.text(), QStringLiteral("1,234.50"));
+    edit.clear();
+    QTest::keyClicks(&edit, "77.5");
+    g.ds.Post();
+    QCOMPARE(g.Qty->AsFloat(), 77.5);
+    QCOMPARE(edit.text(), QStringLiteral("77.50"));
+}
+
+void TestModel::dateEditCanBeEmpty()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDBDateTimeEditEh edit;
+    edit.setDataSource(&src);
+    edit.setDataField("BizDate");
+    QCOMPARE(edit.date(), QDate(2005, 2, 21));
+    g.ds.setRecNo(4);
+    QVERIFY(edit.isEmpty());
+    QCOMPARE(edit.text().trimmed(), QString());
+    edit.setDate(QDate(2007, 5, 6)); // as the user would
+    QCOMPARE(g.ds.State(), TDataSetState::Edit);
+    g.ds.Post();
+    QCOMPARE(g.BizDate->AsDateTime(), QDateTime(QDate(2007, 5, 6), QTime(0, 0)));
+    edit.clearDate();
+    g.ds.Post();
+    QVERIFY(g.BizDate->IsNull());
+}
+
+void TestModel::comboAndCheckAndRadio()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    TDBComboBox combo;
+    combo.setItems({"A01", "甲", "乙"});
+    combo.setDataSource(&src);
+    combo.setDataField("Code");
+    QCOMPARE(combo.currentText(), QStringLiteral("A01"));
+    combo.setEditText("乙");
+    Q_EMIT combo.textActivated("乙");
+    QCOMPARE(g.ds.State(), TDataSetState::Edit);
+    QCOMPARE(g.Code->AsString(), QStringLiteral("乙"));
+    g.ds.Post();
+
+    TDBCheckBox check;
+    check.setDataSource(&src);
+    check.setDataField("Closed");
+    QVERIFY(!check.isChecked());
+    check.click();
+    QVERIFY(g.Closed->AsBoolean());
+    g.ds.Cancel();
+    QVERIFY(!check.isChecked());
+
+    TDBRadioGroup radio;
+    radio.setItems({"一", "二", "三"});
+    radio.setValues({"1", "2", "3"});
+    radio.setDataSource(&src);
+    radio.setDataField("Id");
+    QCOMPARE(radio.ItemIndex(), 0);
+    radio.setItemIndex(2);
+    QCOMPARE(g.Id->AsInteger(), 3);
+    g.ds.Post();
+    g.ds.Next();
+    QCOMPARE(radio.ItemIndex(), 1);
+    g.ds.setRecNo(4);
+    QCOMPARE(radio.ItemIndex(), -1); // Id 4 is none of the values: nothing checked
+}
+
+void TestModel::lookupComboWritesKey()
+{
+    TDataSet units;
+    ListReader r({"Id", "Name"}, {TFieldType::Integer, TFieldType::WideString},
+                 {{1, "个"}, {2, "箱"}});
+    units.LoadFrom(r);
+    TDataSet lines;
+    auto *unitId = new TIntegerField(&lines, "UnitId");
+    auto *unitName = new TWideStringField(&lines, "UnitName", TFieldKind::Lookup);
+    unitName->setKeyFields("UnitId");
+    unitName->setLookupDataSet(&units);
+    unitName->setLookupKeyFields("Id");
+    unitName->setLookupResultField("Name");
+    ListReader lr({"UnitId"}, {TFieldType::Integer}, {{2}});
+    lines.LoadFrom(lr);
+    TDataSource src(&lines);
+    TDBLookupComboBoxEh combo;
+    combo.setDataSource(&src);
+    combo.setDataField("UnitName");
+    QCOMPARE(combo.count(), 2);
+    QCOMPARE(combo.currentText(), QStringLiteral("箱"));
+    combo.setCurrentIndex(0);
+    Q_EMIT combo.activated(0);
+    QCOMPARE(lines.State(), TDataSetState::Edit);
+    QCOMPARE(unitId->AsInteger(), 1);
+    QCOMPARE(unitName->AsString(), QStringLiteral("个"));
+    lines.Post();
+    // The list follows the lookup set.
+    units.Append();
+    units.FieldByName("Id")->setAsInteger(3);
+    units.FieldByName("Name")->setAsString("桶");
+    units.Post();
+    lines.Edit();
+    unitId->setAsInteger(3);
+    QCOMPARE(combo.count(), 3);
+    QCOMPARE(combo.currentText(), QStringLiteral("桶"));
+}
+
+void TestModel::readOnlyWidgets()
+{
+    Goods g;
+    g.Code->setReadOnly(true);
+    TDataSource src(&g.ds);
+    TDBEdit edit;
+    edit.setDataSource(&src);
+    edit.setDataField("Code");
+    QVERIFY(edit.isReadOnly());
+    TDBText text;
+    text.setDataSource(&src);
+    text.setDataField("Qty");
+    g.Qty->setDisplayFormat("0.00");
+    g.ds.Next();
+    QCOMPARE(text.text(), QStringLiteral("3.00"));
+    TDBEdit name;
+    name.setDataSource(&src);
+    name.setDataField("Name");
+    QVERIFY(!name.isReadOnly());
+    g.ds.Close();
+    QVERIFY(name.isReadOnly());
+    QCOMPARE(name.text(), QString());
+}
+
+void TestModel::focusHook()
+{
+    Goods g;
+    TDataSource src(&g.ds);
+    QStringList log; // outlives the widgets, whose hooks write into it
+    QWidget window;
+    auto *a = new TDBEdit(&window);
+    auto *b = new TDBMemo(&window);
+    a->setDataSource(&src);
+    a->setDataField("Code");
+    b->setDataSource(&src);
+    b->setDataField("Name");
+    SetDefaultFocusHook([&log](QWidget *w, bool in) {
+        log << QStringLiteral("%1:%2").arg(w->metaObject()->className()).arg(in);
+    });
+    b->setFocusHook([&log](QWidget *, bool in) { log << QStringLiteral("memo:%1").arg(in); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    a->setFocus();
+    b->setFocus();
+    QCOMPARE(log, QStringList({"TDBEdit:1", "TDBEdit:0", "memo:1"}));
+    SetDefaultFocusHook({});
+}
+
+QTEST_MAIN(TestModel)
+#include "test_model.moc"
