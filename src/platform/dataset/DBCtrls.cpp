@@ -49,6 +49,10 @@ void TFieldDataLink::setDataSource(TDataSource *source)
                 Reset();
         });
         connect(source, &TDataSource::updateData, this, &TFieldDataLink::UpdateRecord);
+        connect(source, &TDataSource::focusControlRequested, this, [this](TField *field) {
+            if (field && (field == Field() || field == TargetField()) && m_control->isEnabled())
+                m_control->setFocus(Qt::OtherFocusReason);
+        });
     }
     Reset();
 }

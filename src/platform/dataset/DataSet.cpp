@@ -540,6 +540,14 @@ void TField::setAsBytes(const QByteArray &value)
     setAsVariant(QVariant(value));
 }
 
+void TField::FocusControl()
+{
+    if (!m_dataSet)
+        return;
+    for (TDataSource *s : std::as_const(m_dataSet->m_sources))
+        Q_EMIT s->focusControlRequested(this);
+}
+
 void TField::Clear()
 {
     m_dataSet->writeField(this, QVariant());

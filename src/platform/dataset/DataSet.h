@@ -105,6 +105,8 @@ public:
     QDateTime AsDateTime() const;
     bool AsBoolean() const;
     QByteArray AsBytes() const;
+    // Asks the control bound to this field to take the focus (a failed check names it).
+    void FocusControl();
     // The text a grid or a read-only control shows: the display format applied.
     QString DisplayText() const;
 
@@ -480,6 +482,8 @@ Q_SIGNALS:
     void fieldChanged(TField *field);
     // Controls should write their pending edits now.
     void updateData();
+    // The control bound to the field should take the focus.
+    void focusControlRequested(TField *field);
 
 private:
     friend class TDataSet;

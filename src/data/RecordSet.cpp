@@ -1,0 +1,225 @@
+#include "data/RecordSet.h"
+
+#include "data/Dialogs.h"
+
+#include <QElapsedTimer>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace {
+
+// A positioned query as the rows of a data set.
+class QueryReader : public TRowReader
+{
+public:
+    explicit QueryReader(QSqlQuery &query)
+        : m_query(query)
+        , m_record(query.record())
+    { }
+    int columnCount() const override { return m_record.count(); }
+    QString columnName(int column) const override { return m_record.fieldName(column); }
+    TFieldType columnType(int column) const override
+    {
+        switch (m_record.field(column).metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            return TFieldType::Integer;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return TFieldType::Float;
+        case QMetaType::Bool:
+            return TFieldType::Boolean;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+        case QMetaType::QTime:
+            return TFieldType::DateTime;
+        case QMetaType::QByteArray:
+            return TFieldType::Blob;
+        default:
+            return TFieldType::WideString;
+        }
+    }
+    bool next() override { return m_query.next(); }
+    QVariant value(int column) const override { return m_query.value(column); }
+
+private:
+    QSqlQuery &m_query;
+    QSqlRecord m_record;
+};
+
+TRecordSet s_querySet;
+
+} // namespace
+
+TRecordSet *const gQuerySet = &s_querySet;
+
+// ------------------------------------------------------------------------------------------
+// TRecordSet
+
+TRecordSet::TRecordSet()
+    : m_dataSet(new TDataSet)
+{ }
+
+TRecordSet::~TRecordSet()
+{
+    delete m_dataSet;
+}
+
+void TRecordSet::setupField(TField *field, int size, bool visible, const QString &displayLabel)
+{
+    m_declared = true;
+    field->setVisible(visible);
+    if (!displayLabel.isEmpty())
+        field->setDisplayLabel(displayLabel);
+    if (size >= 0)
+        field->setSize(size);
+}
+
+int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
+{
+    m_dataSet->Close();
+    m_sql = sql;
+    m_params = params;
+    try {
+        // A set without declared fields takes the columns of each result as they come.
+        if (!m_declared)
+            m_dataSet->ClearFields();
+        QSqlQuery query = gDatabase->OpenQuery(sql, params);
+        QueryReader reader(query);
+        m_dataSet->LoadFrom(reader);
+    } catch (const Exception &e) {
+        ShowInfo(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
+                 + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.message());
+    }
+    return m_dataSet->RecordCount();
+}
+
+QString TRecordSet::JoinValues(TField *field, const QString &separator)
+{
+    TDataSet *ds = field ? field->DataSet() : nullptr;
+    if (!ds || !ds->Active() || ds->IsEmpty())
+        return QString();
+    QStringList values;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        values << field->AsString();
+    return values.join(separator);
+}
+
+void TRecordSet::Refresh()
+{
+    if (!m_dataSet->Active())
+        return;
+    m_dataSet->DisableControls();
+    try {
+        OpenSql(m_sql, m_params);
+    } catch (...) {
+        m_dataSet->EnableControls();
+        throw;
+    }
+    m_dataSet->EnableControls();
+}
+
+void TRecordSet::PostEdits()
+{
+    const TDataSetState state = m_dataSet->State();
+    if (state == TDataSetState::Edit || state == TDataSetState::Insert)
+        m_dataSet->UpdateRecord();
+}
+
+double TRecordSet::SumField(TField *field)
+{
+    TDataSet *ds = field->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return 0;
+    ds->DisableControls();
+    const TBookmark mark = ds->GetBookmark();
+    double sum = 0;
+    try {
+        for (ds->First(); !ds->Eof(); ds->Next())
+            sum += field->AsFloat();
+        if (ds->BookmarkValid(mark))
+            ds->GotoBookmark(mark);
+    } catch (...) {
+        ds->EnableControls();
+        throw;
+    }
+    ds->EnableControls();
+    return sum;
+}
+
+bool TRecordSet::CheckRequired(const QList<TField *> &fields)
+{
+    for (TField *f : fields) {
+        if (f && f->IsNull()) {
+            f->FocusControl();
+            ShowInfo(QStringLiteral("必须填写%1").arg(f->DisplayLabel()));
+            return true;
+        }
+    }
+    return false;
+}
+
+void TRecordSet::Delete()
+{
+    if (!m_dataSet->IsEmpty())
+        m_dataSet->Delete();
+}
+
+void TRecordSet::DeleteAll()
+{
+    if (!m_dataSet->Active())
+        return;
+    // From the end: each delete is then cheap, and the events are those of single deletes.
+    m_dataSet->DisableControls();
+    try {
+        while (m_dataSet->RecordCount() > 0) {
+            m_dataSet->Last();
+            m_dataSet->Delete();
+        }
+    } catch (...) {
+        m_dataSet->EnableControls();
+        throw;
+    }
+    m_dataSet->EnableControls();
+}
+
+// ------------------------------------------------------------------------------------------
+// TQxClientDataSet
+
+TQxClientDataSet::TQxClientDataSet()
+    : m_dataSet(new TDataSet)
+{ }
+
+TQxClientDataSet::~TQxClientDataSet()
+{
+    m_dataSet->Close();
+    delete m_dataSet;
+}
+
+void TQxClientDataSet::CreateDataSet()
+{
+    m_dataSet->CreateDataSet();
+}
+
+// ------------------------------------------------------------------------------------------
+
+void ShowIntegrityError(const QString &text)
+{
+    ShowInfo(QStringLiteral(
+                     "为了数据的完整性,现在不能删除该记录.\r\n"
+                     "因为至少有一个表已经关联到该记录,除非先删除关联表中的记录.\r\n"
+                     "如果是清除演示数据,请选择菜单里相应的功能来操作. 以下是原文描述:\r\n\r\n")
+             + text);
+}
+
+bool CheckDataSetOpen(TDataSet *dataSet)
+{
+    if (dataSet && dataSet->Active())
+        return true;
+    ShowInfo(QStringLiteral("\r\n系统提示：请先打开数据集再操作."));
+    return false;
+}
