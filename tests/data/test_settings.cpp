@@ -1,0 +1,204 @@
+#include "TestSupport.h"
+#include "data/qxProj.h"
+
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestDatabase> db;
+
+    int count(const QString &sql, const TDBParameters &params = {})
+    {
+        QSqlQuery q = gDatabase->OpenQuery(sql, params);
+        return q.next() ? q.value(0).toInt() : -1;
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        db = std::make_unique<TestDatabase>();
+        PELMAR_REQUIRE_DB(*db);
+        // The globals outlive the databases of the tests.
+        gKeyValues->DataSet()->Close();
+        gPickListSet->DataSet()->Close();
+        *gCompany = TCompany();
+    }
+    void cleanup()
+    {
+        gKeyValues->DataSet()->Close();
+        gPickListSet->DataSet()->Close();
+        TCompany::SetEditDialog({});
+        db.reset();
+    }
+
+    void getBoolInsertsRow()
+    {
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=1"), 0);
+        QVERIFY(!gKeyValues->GetBool(1));
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=1"), 1);
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=1 and Vbool is null"), 1);
+        QVERIFY(!gKeyValues->DailyTipPrompt());
+        QCOMPARE(count("select count(*) from keyvalue"), 1); // found, not inserted again
+    }
+
+    void writesSetEveryColumn()
+    {
+        gKeyValues->SetInt(6, 3);
+        QVERIFY(gKeyValues->GetBool(6));
+        QCOMPARE(gKeyValues->GetStr(6), QString());
+        QCOMPARE(gKeyValues->GetInt(6), 3);
+        QCOMPARE(count("select Vint from keyvalue where KeyId=6"), 3);
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=6 and Vbool=:B", {{"B", true}}),
+                 1);
+
+        gKeyValues->SetStr(10, "品名");
+        gKeyValues->SetBool(0, false);
+        gKeyValues->SetFeedbackPrompt(true);
+        QVERIFY(gKeyValues->FeedbackPrompt());
+        // A fresh read from the database agrees with the cached rows.
+        gKeyValues->DataSet()->Close();
+        QCOMPARE(gKeyValues->GetStr(10), QStringLiteral("品名"));
+        QCOMPARE(gKeyValues->GetInt(10), 0);
+        QVERIFY(gKeyValues->FeedbackPrompt());
+        QCOMPARE(gKeyValues->GetInt(6), 3);
+    }
+
+    void pickListCount()
+    {
+        gDatabase->Execute("insert into options(Key, List) values (0, :A), (3, :B)",
+                           {{"A", "甲\r\n乙"}, {"B", "丙"}});
+        QCOMPARE(gPickListSet->Count(), 2);
+        gPickListSet->SetCount(5);
+        QCOMPARE(gPickListSet->Count(), 5);
+        QSqlQuery q = gDatabase->OpenQuery("select Key from options order by Key");
+        QList<int> keys;
+        while (q.next())
+            keys << q.value(0).toInt();
+        QCOMPARE(keys, QList<int>({0, 3, 4, 5, 6}));
+        QCOMPARE(count("select count(*) from options where List is null"), 3);
+        gPickListSet->SetCount(2);
+        QCOMPARE(gPickListSet->Count(), 5);
+        QCOMPARE(count("select count(*) from options"), 5);
+    }
+
+    void pickListEditAndSave()
+    {
+        gDatabase->Execute("insert into options(Key, List) values (0, :A), (3, :B)",
+                           {{"A", "甲\r\n乙"}, {"B", "丙"}});
+        QCOMPARE(gPickListSet->GetList(0), QStringLiteral("甲\r\n乙"));
+        QCOMPARE(gPickListSet->GetList(1), QStringLiteral("丙"));
+        gPickListSet->SetList(1, "丁\r\n戊");
+        QCOMPARE(count("select count(*) from options where List=:L", {{"L", "丙"}}), 1);
+        gPickListSet->SaveAll();
+        gPickListSet->EnsureOpen(true);
+        QCOMPARE(gPickListSet->GetList(1), QStringLiteral("丁\r\n戊"));
+        QVERIFY_THROWS_EXCEPTION(Exception, gPickListSet->GetList(2));
+    }
+
+    void companyIsFilled_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("7 bytes") << "ABCDEFG" << false;
+        QTest::newRow("8 bytes") << "ABCDEFGH" << true;
+        QTest::newRow("three Chinese") << "澄川销" << false;
+        QTest::newRow("four Chinese") << "澄川销售" << true;
+        QTest::newRow("mixed 8 bytes") << "澄川AB公" << true;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void companyIsFilled()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, filled);
+        gCompany->CompanyName = name;
+        QCOMPARE(gCompany->IsFilled(), filled);
+    }
+
+    void companySaveInsertsThenUpdates()
+    {
+        QCOMPARE(count("select count(*) from Company"), 0);
+        QVERIFY(!gCompany->Exists());
+        gCompany->CompanyName = "澄川商贸";
+        gCompany->Manager = "张三";
+        gCompany->Profile = "第一行\n第二行";
+        gCompany->Updated = true;
+        gCompany->Save();
+        QCOMPARE(count("select count(*) from Company where Id=0"), 1);
+        QVERIFY(gCompany->Exists());
+        gCompany->Tel = "0510-1234567";
+        gCompany->Save();
+        QCOMPARE(count("select count(*) from Company"), 1);
+
+        TCompany loaded;
+        loaded.CompanyName = "old";
+        loaded.Load();
+        QCOMPARE(loaded.CompanyName, QStringLiteral("澄川商贸"));
+        QCOMPARE(loaded.Manager, QStringLiteral("张三"));
+        QCOMPARE(loaded.Tel, QStringLiteral("0510-1234567"));
+        QCOMPARE(loaded.Profile, QStringLiteral("第一行\n第二行"));
+        QVERIFY(loaded.Updated);
+        QVERIFY(loaded.Fax.isEmpty());
+    }
+
+    void companyLoadWithoutRowKeepsValues()
+    {
+        gCompany->CompanyName = "keep";
+        gCompany->Load();
+        QCOMPARE(gCompany->CompanyName, QStringLiteral("keep"));
+    }
+
+    void companyEditRetriesAfterError()
+    {
+        MessageRecorder rec;
+        QList<QString> shown;
+        int calls = 0;
+        TCompany::SetEditDialog([&](TCompany &values, bool viewOnly) {
+            Q_UNUSED(viewOnly);
+            shown << values.CompanyName;
+            ++calls;
+            if (calls == 1) {
+                values.CompanyName = QString(101, u'x'); // longer than the column allows
+                return true;
+            }
+            if (calls == 2) {
+                values.CompanyName = "澄川贸易公司";
+                return true;
+            }
+            return false;
+        });
+        gCompany->CompanyName = "旧名称";
+        gCompany->Edit(false);
+        QCOMPARE(calls, 2);
+        QCOMPARE(shown.value(1), QString(101, u'x')); // shown again with what was typed
+        QCOMPARE(rec.count(), 1); // the database's error
+        QCOMPARE(gCompany->CompanyName, QStringLiteral("澄川贸易公司"));
+        QCOMPARE(
+                count("select count(*) from Company where CompanyName=:N", {{"N", "澄川贸易公司"}}),
+                1);
+
+        // Cancel leaves everything as it was.
+        TCompany::SetEditDialog([](TCompany &values, bool) {
+            values.CompanyName = "不保存";
+            return false;
+        });
+        gCompany->Edit(true);
+        QCOMPARE(gCompany->CompanyName, QStringLiteral("澄川贸易公司"));
+    }
+
+    void projectCommands()
+    {
+        int runs = 0;
+        TProject::SetHandler(TProject::Command::About, [&] { ++runs; });
+        TProject::ShowAbout();
+        TProject::ShowReadme(); // no handler: nothing happens
+        QCOMPARE(runs, 1);
+        TProject::SetHandler(TProject::Command::About, {});
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "test_settings.moc"
