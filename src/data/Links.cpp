@@ -2,7 +2,6 @@
 
 #include "data/Database.h"
 #include "data/Dialogs.h"
-#include "platform/dataset/DataSet.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -10,7 +9,6 @@
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStandardPaths>
 
 namespace {
@@ -227,64 +225,32 @@ bool TLink::Run(QWidget *owner) const
     return done;
 }
 
-namespace {
-
-class QueryReader : public TRowReader
-{
-public:
-    explicit QueryReader(QSqlQuery &q)
-        : m_q(q)
-        , m_record(q.record())
-    { }
-    int columnCount() const override { return m_record.count(); }
-    QString columnName(int column) const override { return m_record.fieldName(column); }
-    TFieldType columnType(int) const override { return TFieldType::WideString; }
-    bool next() override { return m_q.next(); }
-    QVariant value(int column) const override { return m_q.value(column); }
-
-private:
-    QSqlQuery &m_q;
-    QSqlRecord m_record;
-};
-
-TField *addField(TDataSet *ds, TFieldType type, const char *name, bool visible, const char *label)
-{
-    TField *f = CreateField(ds, type, QLatin1String(name));
-    f->setVisible(visible);
-    f->setDisplayLabel(QString::fromUtf8(label));
-    return f;
-}
-
-} // namespace
-
 TLinkSet::TLinkSet()
-    : m_dataSet(std::make_unique<TDataSet>())
 {
-    TDataSet *ds = m_dataSet.get();
-    IdField = addField(ds, TFieldType::Integer, "Id", false, "Id");
-    TitleField = addField(ds, TFieldType::WideString, "Title", true, "标题");
-    lpFileField = addField(ds, TFieldType::WideString, "lpFile", true, "文件");
-    lpParametersField = addField(ds, TFieldType::WideString, "lpParameters", true, "参数");
-    NoteField = addField(ds, TFieldType::WideString, "Note", true, "说明");
+    IdField = AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("Id"));
+    TitleField
+            = AddField<TWideStringField>(QStringLiteral("Title"), 50, true, QStringLiteral("标题"));
+    lpFileField = AddField<TWideStringField>(QStringLiteral("lpFile"), 255, true,
+                                             QStringLiteral("文件"));
+    lpParametersField = AddField<TWideStringField>(QStringLiteral("lpParameters"), 255, true,
+                                                   QStringLiteral("参数"));
+    NoteField
+            = AddField<TWideStringField>(QStringLiteral("Note"), 100, true, QStringLiteral("说明"));
     Open();
 }
 
-TLinkSet::~TLinkSet() = default;
-
 void TLinkSet::Open()
 {
-    QSqlQuery q = gDatabase->OpenQuery(QStringLiteral(
+    OpenSql(QStringLiteral(
             "select Id,GroupId,Title,lpFile,lpParameters,Note from link order by Id"));
-    QueryReader reader(q);
-    m_dataSet->LoadFrom(reader);
 }
 
 QList<TLink> TLinkSet::Links() const
 {
     QList<TLink> links;
-    if (!m_dataSet->Active())
+    if (!DataSet()->Active())
         return links;
-    for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next()) {
+    for (DataSet()->First(); !DataSet()->Eof(); DataSet()->Next()) {
         TLink link;
         link.Id = IdField->AsInteger();
         link.Title = TitleField->AsString();

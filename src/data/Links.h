@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/RecordSet.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,8 +10,6 @@
 #include <memory>
 
 class QWidget;
-class TDataSet;
-class TField;
 
 // The lpFile of a web link. Stored rows keep the old browser's name; running such a link
 // opens lpParameters in the desktop's default browser.
@@ -40,15 +40,10 @@ public:
 };
 
 // The link table in Id order, opened at creation.
-class TLinkSet
+class TLinkSet : public TRecordSet
 {
 public:
     TLinkSet();
-    ~TLinkSet();
-    TLinkSet(const TLinkSet &) = delete;
-    TLinkSet &operator=(const TLinkSet &) = delete;
-
-    TDataSet *DataSet() const { return m_dataSet.get(); }
 
     TField *IdField = nullptr; // hidden
     TField *TitleField = nullptr; // "标题"
@@ -59,9 +54,6 @@ public:
     void Open();
     // Every row as a link object, in Id order.
     QList<TLink> Links() const;
-
-private:
-    std::unique_ptr<TDataSet> m_dataSet;
 };
 
 // The desktop's stand-ins for the Windows tools the program names: "NotePad.exe" (a text

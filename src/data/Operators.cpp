@@ -3,13 +3,11 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "platform/core/Exception.h"
-#include "platform/dataset/DataSet.h"
 
 #include <QCryptographicHash>
 #include <QPasswordDigestor>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 
 // ---------------------------------------------------------------------------------------------
@@ -272,33 +270,6 @@ TOperator::ChangePasswordHook TOperator::SetChangePasswordHook(ChangePasswordHoo
 
 namespace {
 
-class QueryReader : public TRowReader
-{
-public:
-    explicit QueryReader(QSqlQuery &q)
-        : m_q(q)
-        , m_record(q.record())
-    { }
-    int columnCount() const override { return m_record.count(); }
-    QString columnName(int column) const override { return m_record.fieldName(column); }
-    TFieldType columnType(int) const override { return TFieldType::WideString; }
-    bool next() override { return m_q.next(); }
-    QVariant value(int column) const override { return m_q.value(column); }
-
-private:
-    QSqlQuery &m_q;
-    QSqlRecord m_record;
-};
-
-TField *addField(TDataSet *ds, TFieldType type, const char *name, int size, const char *label)
-{
-    TField *f = CreateField(ds, type, QLatin1String(name));
-    if (size >= 0)
-        f->setSize(size);
-    f->setDisplayLabel(QString::fromUtf8(label));
-    return f;
-}
-
 void checkNotAdministrator(const QString &loginId)
 {
     if (loginId == QLatin1String("sa"))
@@ -310,38 +281,25 @@ const QString selectOperators = QStringLiteral("select * from operator where Log
 } // namespace
 
 TOperatorSet::TOperatorSet()
-    : m_dataSet(std::make_unique<TDataSet>())
 {
-    TDataSet *ds = m_dataSet.get();
-    UserIdField = addField(ds, TFieldType::String, "LoginId", 20, "登陆名");
-    PasswdField = addField(ds, TFieldType::String, "Password", 100, "密码");
-    NameField = addField(ds, TFieldType::String, "Name", 20, "姓名");
-    ContactField = addField(ds, TFieldType::String, "Contact", 50, "联系方式");
-    NoteField = addField(ds, TFieldType::String, "Note", 50, "备注");
-    RightsField = addField(ds, TFieldType::Memo, "Rights", -1, "权限");
+    UserIdField
+            = AddField<TStringField>(QStringLiteral("LoginId"), 20, true, QStringLiteral("登陆名"));
+    PasswdField
+            = AddField<TStringField>(QStringLiteral("Password"), 100, true, QStringLiteral("密码"));
+    NameField = AddField<TStringField>(QStringLiteral("Name"), 20, true, QStringLiteral("姓名"));
+    ContactField = AddField<TStringField>(QStringLiteral("Contact"), 50, true,
+                                          QStringLiteral("联系方式"));
+    NoteField = AddField<TStringField>(QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
+    RightsField = AddField<TMemoField>(QStringLiteral("Rights"), -1, true, QStringLiteral("权限"));
     Open();
 }
 
-TOperatorSet::~TOperatorSet() = default;
-
 void TOperatorSet::Open()
 {
-    QSqlQuery q = gDatabase->OpenQuery(selectOperators);
-    QueryReader reader(q);
-    m_dataSet->LoadFrom(reader);
+    OpenSql(selectOperators);
 }
 
-QString TOperatorSet::JoinValues(TField *field, const QString &separator) const
-{
-    if (!m_dataSet->Active() || m_dataSet->IsEmpty())
-        return QString();
-    QStringList values;
-    for (m_dataSet->First(); !m_dataSet->Eof(); m_dataSet->Next())
-        values << field->AsString();
-    return values.join(separator);
-}
-
-QStringList TOperatorSet::LoginIds() const
+QStringList TOperatorSet::LoginIds()
 {
     const QString ids = JoinValues(UserIdField, QStringLiteral("\r\n"));
     return ids.isEmpty() ? QStringList() : ids.split(QStringLiteral("\r\n"));
@@ -366,14 +324,14 @@ void TOperatorSet::AddOperator(const QString &loginId, const QString &password,
                         {QStringLiteral("Contact"), contact},
                         {QStringLiteral("Note"), note},
                         {QStringLiteral("Rights"), rights}});
-    m_dataSet->Append();
+    DataSet()->Append();
     UserIdField->setAsString(loginId);
     PasswdField->setAsString(stored);
     NameField->setAsString(name);
     ContactField->setAsString(contact);
     NoteField->setAsString(note);
     RightsField->setAsString(rights);
-    m_dataSet->Post();
+    DataSet()->Post();
 }
 
 void TOperatorSet::UpdateOperator(const QString &loginId, const std::optional<QString> &password,
@@ -401,14 +359,14 @@ void TOperatorSet::UpdateOperator(const QString &loginId, const std::optional<QS
                            params);
     }
     if (LocateOperator(loginId)) {
-        m_dataSet->Edit();
+        DataSet()->Edit();
         NameField->setAsString(name);
         if (password)
             PasswdField->setAsString(stored);
         ContactField->setAsString(contact);
         NoteField->setAsString(note);
         RightsField->setAsString(rights);
-        m_dataSet->Post();
+        DataSet()->Post();
     }
     // The logged-in operator's own rights take effect at once.
     if (gOperator->LoginId == loginId)
@@ -422,18 +380,18 @@ void TOperatorSet::DeleteOperator(const QString &loginId)
     gDatabase->Execute(QStringLiteral("delete from operator where LoginId=:LoginId"),
                        {{QStringLiteral("LoginId"), loginId}});
     if (LocateOperator(loginId))
-        m_dataSet->Delete();
+        DataSet()->Delete();
 }
 
 bool TOperatorSet::LocateOperator(const QString &loginId)
 {
-    return m_dataSet->Active() && m_dataSet->Locate(QStringLiteral("LoginId"), loginId);
+    return DataSet()->Active() && DataSet()->Locate(QStringLiteral("LoginId"), loginId);
 }
 
 TOperator TOperatorSet::Current() const
 {
     TOperator op;
-    if (!m_dataSet->Active() || m_dataSet->IsEmpty())
+    if (!DataSet()->Active() || DataSet()->IsEmpty())
         return op;
     op.LoginId = UserIdField->AsString();
     op.Password = PasswdField->AsString();

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "data/RecordSet.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class TDataSet;
-class TField;
 
 // ---------------------------------------------------------------------------------------------
 // Rights
@@ -111,15 +110,10 @@ extern TOperator *const gOperator;
 // Every operator but "sa", opened at creation. Changes go to the table by statement and are
 // then mirrored into the local rows. Each change needs right 100001 of gOperator: the check
 // sits here, not only at the menu, so no window can go round it. "sa" is never changed here.
-class TOperatorSet
+class TOperatorSet : public TRecordSet
 {
 public:
     TOperatorSet();
-    ~TOperatorSet();
-    TOperatorSet(const TOperatorSet &) = delete;
-    TOperatorSet &operator=(const TOperatorSet &) = delete;
-
-    TDataSet *DataSet() const { return m_dataSet.get(); }
 
     TField *UserIdField = nullptr; // "登陆名"
     TField *PasswdField = nullptr; // "密码" (the stored hash)
@@ -129,9 +123,7 @@ public:
     TField *RightsField = nullptr; // "权限"
 
     void Open();
-    // The field's text in every row, joined with the separator; empty for no rows.
-    QString JoinValues(TField *field, const QString &separator) const;
-    QStringList LoginIds() const;
+    QStringList LoginIds();
 
     // Stores the operator with the hash of the password. An id in use is refused with a
     // message naming it.
@@ -146,7 +138,4 @@ public:
     bool LocateOperator(const QString &loginId);
     // The current row as an operator object.
     TOperator Current() const;
-
-private:
-    std::unique_ptr<TDataSet> m_dataSet;
 };

@@ -1,6 +1,6 @@
 #include "shell/CompanyInfo.h"
 
-// qxProj
+#include "data/qxProj.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -104,5 +104,25 @@ void TCompanyInfoFrm::SetViewOnly(bool viewOnly)
 
 void InstallCompanyInfoDialog()
 {
-    // COMPANY_HOOK
+    TCompany::SetEditDialog([](TCompany &values, bool viewOnly) {
+        TCompanyInfoFrm frm(QApplication::activeWindow());
+        frm.SetCompanyName(values.CompanyName);
+        frm.SetLawman(values.Manager);
+        frm.SetTel(values.Tel);
+        frm.SetFax(values.Fax);
+        frm.SetAddress(values.Address);
+        frm.SetZip(values.Zip);
+        frm.SetProfile(values.Profile);
+        frm.SetViewOnly(viewOnly);
+        if (frm.exec() != QDialog::Accepted)
+            return false;
+        values.CompanyName = frm.CompanyName();
+        values.Manager = frm.Lawman();
+        values.Tel = frm.Tel();
+        values.Fax = frm.Fax();
+        values.Address = frm.Address();
+        values.Zip = frm.Zip();
+        values.Profile = frm.Profile();
+        return true;
+    });
 }
