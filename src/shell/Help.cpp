@@ -4,6 +4,7 @@
 #include "shell/a.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -44,6 +45,13 @@ THelpFrm *THelpFrm::ShowTopic(const QString &topic)
 {
     if (!s_instance)
         s_instance = new THelpFrm;
+    // A modal dialog blocks every window but its own: help asked for from inside one must
+    // belong to it to be read and scrolled. Otherwise it belongs to the main window.
+    QWidget *owner = QApplication::activeModalWidget();
+    if (!owner)
+        owner = MainForm();
+    if (s_instance->parentWidget() != owner && owner != s_instance)
+        s_instance->setParent(owner, s_instance->windowFlags());
     s_instance->OpenTopic(topic);
     s_instance->show();
     s_instance->raise();

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -117,6 +118,7 @@ private Q_SLOTS:
     void f1ShowsTopic_data();
     void f1ShowsTopic();
     void helpButtons();
+    void helpFromModalDialog();
     void shippedPages();
 
     void hitTest_data();
@@ -411,6 +413,36 @@ void TestBaseWindows::helpButtons()
     QCOMPARE(THelpFrm::Instance(), help);
     QCOMPARE(help->Topic(), QStringLiteral("main"));
     QVERIFY(help->HasPage());
+}
+
+void TestBaseWindows::helpFromModalDialog()
+{
+    QPointer<THelpFrm> help;
+    {
+        TADlgFrm dlg;
+        dlg.setObjectName(QStringLiteral("LoginFrm"));
+        QTimer::singleShot(0, &dlg, [&] {
+            QTest::keyClick(&dlg, Qt::Key_F1);
+            help = THelpFrm::Instance();
+            // Inside a modal dialog the help window must belong to it, or the dialog would
+            // block it.
+            if (help && help->parentWidget() == &dlg)
+                dlg.accept();
+            else
+                dlg.reject();
+        });
+        QCOMPARE(dlg.exec(), int(QDialog::Accepted));
+        QVERIFY(help);
+        QCOMPARE(help->Topic(), QStringLiteral("Login"));
+    }
+    // The dialog took its help window with it; the next request opens a new one.
+    QVERIFY(help.isNull());
+    QVERIFY(!THelpFrm::Instance());
+    TaFrm frm;
+    frm.setObjectName(QStringLiteral("mainFrm"));
+    frm.ShowHelp();
+    QVERIFY(THelpFrm::Instance());
+    QVERIFY(THelpFrm::Instance()->HasPage());
 }
 
 void TestBaseWindows::shippedPages()
