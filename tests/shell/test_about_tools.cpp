@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <deque>
@@ -96,6 +97,9 @@ class TestAboutTools : public QObject
 
 private:
     std::unique_ptr<TestDatabase> db;
+    // A PATH with one editor and one calculator, so the stand-ins are the same on every machine.
+    QTemporaryDir bin;
+    QByteArray savedPath;
     QList<QUrl> opened;
     QList<QStringList> started;
 
@@ -106,7 +110,17 @@ private Q_SLOTS:
         gEdition = QStringLiteral("单机版 1.65");
         gProductCode = QStringLiteral("PELMAR165");
         gBuild = QStringLiteral("(Build070105)");
+        for (const char *tool : {"leafpad", "galculator"}) {
+            QFile f(bin.filePath(QLatin1String(tool)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\n");
+            f.close();
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        }
+        savedPath = qgetenv("PATH");
+        qputenv("PATH", bin.path().toLocal8Bit());
     }
+    void cleanupTestCase() { qputenv("PATH", savedPath); }
     void init()
     {
         db = std::make_unique<TestDatabase>();
@@ -182,8 +196,6 @@ private Q_SLOTS:
             QFile f(file);
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
-        if (file == QLatin1String("NotePad.exe") && SystemToolProgram(file).isEmpty())
-            message = intro + QStringLiteral("\r文件 NotePad.exe 不存在.");
         MessageRecorder rec;
         TToolEditorFrm editor;
         editor.show();
@@ -311,14 +323,40 @@ private Q_SLOTS:
         QVERIFY(rec.texts().first().contains(QStringLiteral("gone.txt")));
     }
 
+    void systemTools_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("program");
+        QTest::newRow("editor") << "NotePad.exe"
+                                << "leafpad";
+        QTest::newRow("editor with path") << "C:\\WINDOWS\\notepad.EXE"
+                                          << "leafpad";
+        QTest::newRow("calculator") << "calc.exe"
+                                    << "galculator";
+        QTest::newRow("calculator, bare") << "calc"
+                                          << "galculator";
+        QTest::newRow("no stand-in") << "winword.exe"
+                                     << "";
+    }
     void systemTools()
     {
-        QCOMPARE(SystemToolProgram(QStringLiteral("winword.exe")), QString());
-        // Whatever the machine has installed, the names are recognised in any spelling.
-        QCOMPARE(SystemToolProgram(QStringLiteral("NotePad.exe")),
-                 SystemToolProgram(QStringLiteral("C:\\WINDOWS\\notepad.EXE")));
-        QCOMPARE(SystemToolProgram(QStringLiteral("calc.exe")),
-                 SystemToolProgram(QStringLiteral("calc")));
+        QFETCH(QString, name);
+        QFETCH(QString, program);
+        const QString expected = program.isEmpty() ? QString() : bin.filePath(program);
+        QCOMPARE(SystemToolProgram(name), expected);
+        QCOMPARE(StartSystemTool(name, {QStringLiteral("a.txt")}), !program.isEmpty());
+        if (!program.isEmpty())
+            QCOMPARE(started.value(0), (QStringList {expected, QStringLiteral("a.txt")}));
+
+        // A link to the tool starts the stand-in with the link's parameters.
+        started.clear();
+        MessageRecorder rec;
+        TLink link;
+        link.lpFile = name;
+        link.lpParameters = QStringLiteral("b.txt");
+        QCOMPARE(link.Run(), !program.isEmpty());
+        if (!program.isEmpty())
+            QCOMPARE(started.value(0), (QStringList {expected, QStringLiteral("b.txt")}));
     }
 
     void toolsWindow()
