@@ -83,6 +83,8 @@ private Q_SLOTS:
         db = std::make_unique<TestDatabase>();
         PELMAR_REQUIRE_DB(*db);
         gOperator->Clear();
+        // The settings store keeps its rows once read: let it read this test's database.
+        gKeyValues->DataSet()->Close();
         Commands::Clear();
         savedHooks = TmainFrm::SetHooks({{}, {}, {}, [] { return false; }});
         TmainFrm::SetTodayOverride(QDate(2005, 2, 21));
@@ -282,8 +284,7 @@ private Q_SLOTS:
         // gCompany outlives the test databases: give every run its row.
         gDatabase->Execute(QStringLiteral("insert into Company(Id,CompanyName) values(0,:N)"),
                            {{QStringLiteral("N"), company.isNull() ? QString("") : company}});
-        gDatabase->Execute(QStringLiteral("insert into keyvalue(KeyId,Vbool) values(1,:B)"),
-                           {{QStringLiteral("B"), tips}});
+        gKeyValues->SetDailyTipPrompt(tips);
         gCompany->Load();
         QStringList ran;
         for (const char *caption : {"公司信息", "每日一贴"})

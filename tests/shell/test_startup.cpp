@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
+#include "data/qxProj.h"
 #include "shell/Commands.h"
 #include "shell/Splash.h"
 #include "shell/Startup.h"
@@ -141,6 +142,7 @@ private Q_SLOTS:
         QFETCH(QStringList, prompts);
         writeIni(cfg);
         gOperator->Clear();
+        gKeyValues->DataSet()->Close(); // read the new database's settings
         int loginCalls = 0;
         bool shownAtLogin = true;
         bool splashAtLogin = true;
