@@ -22,6 +22,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProgressDialog>
@@ -111,13 +112,64 @@ public:
         , m_grid(grid)
     { }
 
+    // Text and numbers are edited as text and converted by the field, as typed; dates and
+    // check boxes keep Qt's editors.
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        const TColumnEh *column = m_grid->Column(index.column());
+        const TField *f = column ? column->Field() : nullptr;
+        QWidget *editor = nullptr;
+        if (f && f->DataType() != TFieldType::DateTime && f->DataType() != TFieldType::Boolean) {
+            auto *edit = new QLineEdit(parent);
+            edit->setFrame(false);
+            edit->setAlignment(f->Alignment());
+            if (f->Size() > 0
+                && (f->DataType() == TFieldType::String || f->DataType() == TFieldType::WideString))
+                edit->setMaxLength(f->Size());
+            // Typing puts the record into edit state at once, as in the data-aware controls:
+            // whoever moves the data set then writes the text first (UpdateRecord).
+            connect(edit, &QLineEdit::textEdited, m_grid, [grid = m_grid] {
+                if (grid->DataSource())
+                    grid->DataSource()->Edit();
+            });
+            editor = edit;
+        } else {
+            editor = QStyledItemDelegate::createEditor(parent, option, index);
+        }
         if (editor)
             m_grid->editorCreated(editor);
         return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+            const QString text = index.data(Qt::EditRole).toString();
+            edit->setText(text);
+            edit->setProperty("original", text);
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+
+    // An untouched editor writes nothing; a value the field refuses is reported and the
+    // record keeps its value.
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override
+    {
+        try {
+            if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+                if (edit->text() == edit->property("original").toString())
+                    return;
+                if (model->setData(index, edit->text(), Qt::EditRole))
+                    edit->setProperty("original", edit->text());
+                return;
+            }
+            QStyledItemDelegate::setModelData(editor, model, index);
+        } catch (const Exception &e) {
+            ShowInfo(e.message());
+        }
     }
 
 protected:
@@ -147,6 +199,7 @@ public:
         : QWidget(grid)
         , m_grid(grid)
     {
+        setObjectName(QStringLiteral("footer"));
         setAttribute(Qt::WA_OpaquePaintEvent);
         hide();
     }
@@ -307,26 +360,41 @@ TqxGridModel::TqxGridModel(TqxDBGrid *grid, TDataSource *source)
     , m_source(std::make_unique<TDataSetModel>(source))
 {
     TDataSetModel *src = m_source.get();
-    connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+    // While rows come and go the view moves its current row by itself; that move must not
+    // reach the data set, which is in the middle of the change and says where its cursor
+    // ends up afterwards.
+    connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_changing = true;
+        beginResetModel();
+    });
     connect(src, &QAbstractItemModel::modelReset, this, [this] {
         remap();
         m_rows = m_source->rowCount();
         m_indicatorRow = -1;
         endResetModel();
+        m_changing = false;
     });
     connect(src, &QAbstractItemModel::rowsAboutToBeInserted, this,
-            [this](const QModelIndex &, int first, int last) { beginInsertRows({}, first, last); });
+            [this](const QModelIndex &, int first, int last) {
+                m_changing = true;
+                beginInsertRows({}, first, last);
+            });
     connect(src, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int, int) {
         m_rows = m_source->rowCount();
         endInsertRows();
+        m_changing = false;
     });
     connect(src, &QAbstractItemModel::rowsAboutToBeRemoved, this,
-            [this](const QModelIndex &, int first, int last) { beginRemoveRows({}, first, last); });
+            [this](const QModelIndex &, int first, int last) {
+                m_changing = true;
+                beginRemoveRows({}, first, last);
+            });
     connect(src, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &, int, int) {
         m_rows = m_source->rowCount();
         if (m_indicatorRow >= m_rows)
             m_indicatorRow = -1;
         endRemoveRows();
+        m_changing = false;
     });
     connect(src, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
@@ -354,6 +422,7 @@ void TqxGridModel::remap()
 
 void TqxGridModel::beginColumns()
 {
+    m_changing = true;
     beginResetModel();
 }
 
@@ -363,6 +432,7 @@ void TqxGridModel::endColumns()
     m_rows = m_source->rowCount();
     m_indicatorRow = -1;
     endResetModel();
+    m_changing = false;
 }
 
 void TqxGridModel::moveColumn(int from, int to)
@@ -681,7 +751,13 @@ void TqxDBGrid::rebindModel()
     if (m_dataSource) {
         connect(m_dataSource, &TDataSource::scrolled, m_model, [this] { syncCursorFromDataSet(); });
         connect(m_dataSource, &TDataSource::updateData, m_model, [this] { commitEditor(false); });
-        connect(m_dataSource, &TDataSource::fieldChanged, m_model, [this] { footerDirty(); });
+        connect(m_dataSource, &TDataSource::fieldChanged, m_model, [this] {
+            footerDirty();
+            // A value set by code shows in an editor the user has not typed into.
+            auto *edit = qobject_cast<QLineEdit *>(m_editor.data());
+            if (edit && !edit->isModified() && currentIndex().isValid())
+                itemDelegate()->setEditorData(edit, currentIndex());
+        });
     }
     onDataSetChanged();
 }
@@ -1005,6 +1081,10 @@ void TqxDBGrid::syncCursorFromDataSet()
             m_model->currentRowChanged(m_model->m_indicatorRow, row);
         return;
     }
+    // The data set moved by itself: whatever the editor held was written by the data set's
+    // own UpdateRecord before it moved, so the editor closes without writing again.
+    if (QWidget *editor = m_editor)
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
     m_syncing = true;
     const int column = std::clamp(m_selectedIndex, 0, int(m_columns.size()) - 1);
     QItemSelectionModel::SelectionFlags command = QItemSelectionModel::NoUpdate;
@@ -1020,11 +1100,12 @@ void TqxDBGrid::syncCursorFromDataSet()
 void TqxDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
     QTableView::currentChanged(current, previous); // writes and closes the editor it leaves
-    if (!current.isValid())
+    if (!current.isValid() || m_model->m_changing)
         return;
     m_model->currentRowChanged(m_model->m_indicatorRow, current.row());
     TDataSet *ds = DataSet();
-    if (!m_syncing && ds && ds->Active() && ds->RecNo() != current.row() + 1) {
+    if (!m_syncing && !m_model->m_changing && ds && ds->Active()
+        && ds->RecNo() != current.row() + 1) {
         m_syncing = true;
         try {
             ds->setRecNo(current.row() + 1);
@@ -1048,16 +1129,37 @@ void TqxDBGrid::editorCreated(QWidget *editor)
     m_editor = editor;
 }
 
+// The view closes editors on its own too (rows removed, model reset); the grid must not
+// write through an editor the view has let go.
+void TqxDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (editor == m_editor)
+        m_editor = nullptr;
+    QTableView::closeEditor(editor, hint);
+}
+
+void TqxDBGrid::rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end)
+{
+    const QModelIndex cur = currentIndex();
+    if (cur.isValid() && cur.row() >= start && cur.row() <= end)
+        m_editor = nullptr;
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
+void TqxDBGrid::reset()
+{
+    m_editor = nullptr;
+    QTableView::reset();
+}
+
 void TqxDBGrid::commitEditor(bool close)
 {
     QWidget *editor = m_editor;
     if (!editor)
         return;
     commitData(editor);
-    if (close) {
-        m_editor = nullptr;
+    if (close && m_editor == editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
 }
 
 bool TqxDBGrid::canEditColumn(const TColumnEh *column) const
@@ -1413,9 +1515,9 @@ void TqxDBGrid::ApplyLayoutText(const QString &text)
             return;
         column->setWidth(width);
     }
-    // Order: each named column goes to its line's place among the lines that name a column
-    // of the grid, so that a field the data set no longer has leaves no gap and a field
-    // added since keeps its place after the stored ones.
+    // Order: the named columns in the order of their lines, counted among the lines that
+    // name a column of the grid, so that a field the data set no longer has leaves no gap;
+    // fields added since the layout was stored follow in field order.
     QList<TColumnEh *> named;
     for (const auto &p : std::as_const(pairs)) {
         TColumnEh *found = nullptr;
@@ -1428,10 +1530,8 @@ void TqxDBGrid::ApplyLayoutText(const QString &text)
     if (named.isEmpty())
         return;
     m_model->beginColumns();
-    for (int i = int(named.size()) - 1; i >= 0; --i) {
-        const int from = int(m_columns.indexOf(named[i]));
-        m_columns.move(from, std::min(i, int(m_columns.size()) - 1));
-    }
+    for (int i = 0; i < named.size(); ++i)
+        m_columns.move(m_columns.indexOf(named[i]), i);
     m_model->endColumns();
 }
 

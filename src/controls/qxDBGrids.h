@@ -157,6 +157,7 @@ private:
     QList<int> m_sourceColumns; // per grid column: the column of the source model, or -1
     int m_rows = 0;
     int m_indicatorRow = -1;
+    bool m_changing = false; // rows or columns are being changed
 };
 
 // The column title row: two-level titles and the sort markers.
@@ -225,6 +226,8 @@ public:
     // Rows (positions in the data set's current order, from 0) the user selected.
     QList<int> SelectedRows() const;
     void SelectRow(int position, bool selected = true);
+    // Whether a cell editor is open.
+    bool editorOpen() const { return !m_editor.isNull(); }
     // Number of whole rows the grid shows at once.
     int VisibleRowCount() const;
 
@@ -307,10 +310,12 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
     void scrollContentsBy(int dx, int dy) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void rowsAboutToBeRemoved(const QModelIndex &parent, int start, int end) override;
+    void reset() override;
 
     // Writes the open cell editor's text into the field, and closes the editor if asked.
     void commitEditor(bool close);
-    bool editorOpen() const { return !m_editor.isNull(); }
     // Whether a cell of the column may be edited.
     bool canEditColumn(const TColumnEh *column) const;
     // Opens the cell editor when the options ask for it to be always shown.
