@@ -7,10 +7,7 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Operators.h"
-#if __has_include("data/RecordSet.h")
 #include "data/RecordSet.h"
-#define HAVE_RECORDSET 1
-#endif
 #include "platform/dataset/DataSetModel.h"
 
 #include <QApplication>
@@ -1535,29 +1532,9 @@ void TqxDBGrid::ApplyLayoutText(const QString &text)
     m_model->endColumns();
 }
 
-#ifndef HAVE_RECORDSET
-namespace {
-// Stand-in until the shared query record set is there.
-struct TmpQuerySet
-{
-    std::unique_ptr<TDataSet> ds = std::make_unique<TDataSet>();
-    QStringList values;
-    int OpenSql(const QString &sql, const TDBParameters &params)
-    {
-        QSqlQuery q = gDatabase->OpenQuery(sql, params);
-        values.clear();
-        while (q.next())
-            values << q.value(0).toString();
-        return int(values.size());
-    }
-};
-} // namespace
-#endif
-
 void TqxDBGrid::LoadLayout(int key)
 {
     QString text;
-#ifdef HAVE_RECORDSET
     gQuerySet->OpenSql(QStringLiteral("select F06 from syscols where F02=:KeyId"),
                        {{QStringLiteral("KeyId"), key}});
     TDataSet *ds = gQuerySet->DataSet();
@@ -1565,27 +1542,14 @@ void TqxDBGrid::LoadLayout(int key)
         ds->First();
         text = ds->Fields().first()->AsString();
     }
-#else
-    TmpQuerySet q;
-    if (q.OpenSql(QStringLiteral("select F06 from syscols where F02=:KeyId"),
-                  {{QStringLiteral("KeyId"), key}})
-        > 0)
-        text = q.values.first();
-#endif
     ApplyLayoutText(text);
 }
 
 bool TqxDBGrid::SaveLayout(int key)
 {
     const QString text = GetLayoutText();
-#ifdef HAVE_RECORDSET
     const int found = gQuerySet->OpenSql(QStringLiteral("select 1 from syscols where F02=:Id"),
                                          {{QStringLiteral("Id"), key}});
-#else
-    TmpQuerySet q;
-    const int found = q.OpenSql(QStringLiteral("select 1 from syscols where F02=:Id"),
-                                {{QStringLiteral("Id"), key}});
-#endif
     int affected;
     if (found == 1)
         affected = gDatabase->ExecSql(
