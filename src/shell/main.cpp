@@ -337,9 +337,11 @@ TmainFrm::TmainFrm(QWidget *parent)
     const QString logo = Paths::besideExe(QStringLiteral("logo.jpg"));
     if (QFileInfo::exists(logo)) {
         const QPixmap pic(logo, "JPG");
-        if (!pic.isNull())
+        if (!pic.isNull()) {
             Image2->setPixmap(pic.scaledToWidth(qMin(pic.width(), Panel1->width() - 16),
                                                 Qt::SmoothTransformation));
+            Image2->show();
+        }
     }
     // 5. The tools menu
     BuildToolsMenu();
@@ -458,6 +460,7 @@ void TmainFrm::buildPanel()
     };
     Image2 = label(QStringLiteral("Image2"), QString());
     Image2->setAlignment(Qt::AlignCenter);
+    Image2->hide(); // until there is a logo to show
     v->addWidget(Image2);
     line();
     v->addWidget(label(QString(), QStringLiteral("今天是:")));
