@@ -9,12 +9,15 @@
 #include "controls/qxDBGrids.h"
 #include "data/Database.h"
 #include "data/Operators.h"
+#include "shell/Tbl.h"
 
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
 #include <memory>
@@ -188,6 +191,7 @@ private Q_SLOTS:
     void shiftClickSelectsRange_data();
     void shiftClickSelectsRange();
     void modelTester();
+    void reportTableWindow();
 };
 
 void TestGrid::buildColumnsFromFields()
@@ -955,6 +959,42 @@ void TestGrid::modelTester()
     grid->DataSource()->setDataSet(&other);
     grid->ClearColumns();
     QVERIFY(grid->model()->rowCount() == 0);
+}
+
+void TestGrid::reportTableWindow()
+{
+    Lines l;
+    auto *frm = new TTblFrm;
+    QPointer<TTblFrm> alive(frm);
+    QCOMPARE(frm->findChild<TqxDBGrid *>(QStringLiteral("DBGrid1")), frm->DBGrid1);
+    QCOMPARE(frm->DBGrid1->DataSource(), frm->DataSource1);
+    QVERIFY(frm->DBGrid1->Options() & dgRowSelect);
+    frm->DataSource1->setDataSet(&l.ds);
+    frm->DBGrid1->BuildColumns();
+    frm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(frm));
+    QVERIFY(frm->windowState() & Qt::WindowMaximized);
+    QVERIFY(!frm->ProgressBar1->isVisible());
+
+    // A calculation shows the bar; equal count and position end it.
+    frm->ProgressBar1->show();
+    frm->ShowProgress(40, 10);
+    QVERIFY(frm->ProgressBar1->isVisible());
+    QCOMPARE(frm->ProgressBar1->maximum(), 40);
+    QCOMPARE(frm->ProgressBar1->value(), 10);
+    frm->ShowProgress(40, 40);
+    QVERIFY(!frm->ProgressBar1->isVisible());
+    QCOMPARE(frm->ProgressBar1->value(), 0);
+
+    auto *button = new QPushButton(QStringLiteral("表格"), frm);
+    button->setGeometry(10, 10, 60, 24);
+    button->show();
+    frm->PopupGridMenu(button);
+    QVERIFY(frm->DBGrid1->PopupMenuQx()->isVisible());
+    frm->DBGrid1->PopupMenuQx()->hide();
+
+    frm->close();
+    QTRY_VERIFY(alive.isNull()); // the window frees itself
 }
 
 QTEST_MAIN(TestGrid)
