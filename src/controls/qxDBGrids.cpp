@@ -1703,7 +1703,7 @@ void TqxDBGrid::WriteXlsx(const QString &fileName)
                 QStringLiteral("无法创建Excel文件\"%1\".").arg(QDir::toNativeSeparators(fileName)));
     lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
     lxw_format *text = workbook_add_format(book);
-    format_set_num_format(text, "@");
+    format_set_num_format_index(text, 49); // the built-in text format "@"
     // The whole sheet is text, so that codes like 007 keep their zeros.
     worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, text);
 
