@@ -3,8 +3,10 @@
 #include "platform/dataset/Filter.h"
 #include "platform/dataset/RowStore.h"
 
+#include <QStringEncoder>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -931,9 +933,14 @@ void TDataSet::rebuildView(bool keepCurrent)
         {
             const TColumn *column = nullptr;
             std::vector<QVariant> values; // calculated and lookup fields, per row
+            // Texts as GBK bytes, ASCII letters folded: byte order is then the order the
+            // old program's users know (Chinese by pinyin for the common characters).
+            std::vector<char> bytes;
+            std::vector<std::pair<quint32, quint32>> spans; // per row: offset, length
             TFieldType type;
             bool desc;
         };
+        QStringEncoder gbk("GBK");
         std::vector<Key> keys;
         for (const auto &sf : std::as_const(m_sortFields)) {
             Key k;
@@ -941,6 +948,25 @@ void TDataSet::rebuildView(bool keepCurrent)
             k.desc = sf.second;
             if (sf.first->FieldKind() == TFieldKind::Data) {
                 k.column = &m_store->column(sf.first->m_slot);
+                if (isTextType(k.type) && gbk.isValid()) {
+                    k.spans.resize(size_t(m_store->rowCount()));
+                    for (int r : m_view) {
+                        if (k.column->isNull(r))
+                            continue;
+                        const QByteArray encoded = gbk.encode(k.column->textAt(r));
+                        const auto offset = quint32(k.bytes.size());
+                        for (qsizetype i = 0; i < encoded.size(); ++i) {
+                            const char ch = encoded[i];
+                            if (quint8(ch) >= 0x81 && i + 1 < encoded.size()) {
+                                k.bytes.push_back(ch); // a double-byte character as it is
+                                k.bytes.push_back(encoded[++i]);
+                            } else {
+                                k.bytes.push_back(ch >= 'A' && ch <= 'Z' ? char(ch + 32) : ch);
+                            }
+                        }
+                        k.spans[size_t(r)] = {offset, quint32(k.bytes.size()) - offset};
+                    }
+                }
             } else {
                 k.values.resize(size_t(m_store->rowCount()));
                 for (int r : m_view) {
@@ -973,8 +999,17 @@ void TDataSet::rebuildView(bool keepCurrent)
             }
             case TFieldType::String:
             case TFieldType::WideString:
-            case TFieldType::Memo:
-                return c.textAt(a).compare(c.textAt(b), Qt::CaseInsensitive);
+            case TFieldType::Memo: {
+                if (k.spans.empty())
+                    return c.textAt(a).compare(c.textAt(b), Qt::CaseInsensitive);
+                const auto [oa, la] = k.spans[size_t(a)];
+                const auto [ob, lb] = k.spans[size_t(b)];
+                const int m
+                        = std::memcmp(k.bytes.data() + oa, k.bytes.data() + ob, std::min(la, lb));
+                if (m != 0)
+                    return m < 0 ? -1 : 1;
+                return la < lb ? -1 : (la > lb ? 1 : 0);
+            }
             case TFieldType::Blob:
                 return 0;
             default: {

@@ -30,6 +30,7 @@ private Q_SLOTS:
     void sort_data();
     void sort();
     void sortBadField();
+    void sortChineseByPinyin();
     void locate_data();
     void locate();
     void bookmarksSurviveSort();
@@ -438,6 +439,22 @@ void TestDataSet::sortBadField()
     QVERIFY_THROWS_EXCEPTION(Exception, g.ds.setSort("Nope"));
     QVERIFY_THROWS_EXCEPTION(Exception, g.ds.setSort("Code upward"));
     QCOMPARE(g.ds.Sort(), QString());
+}
+
+void TestDataSet::sortChineseByPinyin()
+{
+    // The old program sorted its GBK texts byte-wise, which puts the common characters in
+    // pinyin order; code-point order would put 螺 before 钢 and 阀 last.
+    TDataSet ds;
+    auto *name = new TWideStringField(&ds, "Name");
+    ListReader r({"Name"}, {TFieldType::WideString},
+                 {{"轴承"}, {"螺丝"}, {"Banana"}, {"钢板"}, {"阀门"}, {"apple"}, {"钢"}});
+    ds.LoadFrom(r);
+    ds.setSort("Name");
+    QStringList names;
+    for (ds.First(); !ds.Eof(); ds.Next())
+        names << name->AsString();
+    QCOMPARE(names, QStringList({"apple", "Banana", "阀门", "钢", "钢板", "螺丝", "轴承"}));
 }
 
 void TestDataSet::locate_data()
