@@ -582,10 +582,14 @@ private Q_SLOTS:
             opened << url;
             return true;
         };
+        // A link keeps its own action even when its title is also a registered caption.
+        bool registeredRan = false;
+        Commands::Register(QStringLiteral("网站"), [&](QWidget *) { registeredRan = true; });
         const TShellHooks previous = SetShellHooks(shell);
         items.at(6)->trigger();
         SetShellHooks(previous);
         QCOMPARE(opened, QList<QUrl> {QUrl(QStringLiteral("http://example.org"))});
+        QVERIFY(!registeredRan);
     }
 
     void closeHandlingInOrder_data()
