@@ -187,6 +187,58 @@ void TRecordSet::DeleteAll()
     m_dataSet->EnableControls();
 }
 
+void TRecordSet::MirrorAppend(const TFieldValues &values)
+{
+    m_dataSet->Append();
+    try {
+        for (const auto &[field, value] : values)
+            field->setAsVariant(value);
+        m_dataSet->Post();
+    } catch (...) {
+        m_dataSet->Cancel();
+        throw;
+    }
+}
+
+bool TRecordSet::MirrorUpdate(TField *keyField, const QVariant &key, const TFieldValues &values)
+{
+    if (!m_dataSet->Active() || !m_dataSet->Locate(keyField->FieldName(), key))
+        return false;
+    m_dataSet->Edit();
+    try {
+        for (const auto &[field, value] : values)
+            field->setAsVariant(value);
+        m_dataSet->Post();
+    } catch (...) {
+        m_dataSet->Cancel();
+        throw;
+    }
+    return true;
+}
+
+bool TRecordSet::MirrorDelete(TField *keyField, const QVariant &key)
+{
+    if (!m_dataSet->Active() || !m_dataSet->Locate(keyField->FieldName(), key))
+        return false;
+    m_dataSet->Delete();
+    return true;
+}
+
+bool TRecordSet::DeleteById(const QString &table, TField *idField)
+{
+    if (m_dataSet->IsEmpty())
+        return false;
+    try {
+        gDatabase->Execute(QStringLiteral("delete from %1 where Id=:Id").arg(table),
+                           {{QStringLiteral("Id"), idField->AsVariant()}});
+        TRecordSet::Delete();
+    } catch (const Exception &e) {
+        ShowIntegrityError(e.message());
+        return false;
+    }
+    return true;
+}
+
 // ------------------------------------------------------------------------------------------
 // TQxClientDataSet
 

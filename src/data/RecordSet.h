@@ -49,12 +49,24 @@ public:
     bool CheckRequired(const QList<TField *> &fields);
 
     // The current local row (nothing on an empty set). Master-data and document sets
-    // override it to delete the database row first.
+    // override it to delete the database row first (see DeleteById).
     virtual void Delete();
     // Every local row.
     virtual void DeleteAll();
 
+    // The local half of a write: after the statement has run, the same change goes into
+    // the local rows so that bound grids show it without a re-read.
+    using TFieldValues = QList<QPair<TField *, QVariant>>;
+    void MirrorAppend(const TFieldValues &values);
+    // Finds the row by its key; false when no local row has it.
+    bool MirrorUpdate(TField *keyField, const QVariant &key, const TFieldValues &values);
+    bool MirrorDelete(TField *keyField, const QVariant &key);
+
 protected:
+    // The Delete of master-data and document sets: "delete from <table> where Id=:Id" with
+    // the current row's key, then the local row. A refused delete shows the integrity
+    // message and keeps the row; returns whether the row went.
+    bool DeleteById(const QString &table, TField *idField);
     void setupField(TField *field, int size, bool visible, const QString &displayLabel);
 
 private:

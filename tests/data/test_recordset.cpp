@@ -26,12 +26,14 @@ public:
     {
         gDatabase->Execute("insert into t(Id, Name, Flag) values (:Id, :Name, :Flag)",
                            {{"Id", id}, {"Name", name}, {"Flag", false}});
-        DataSet()->Append();
-        IdFld->setAsInteger(id);
-        NameFld->setAsString(name);
-        FlagFld->setAsBoolean(false);
-        DataSet()->Post();
+        MirrorAppend({{IdFld, id}, {NameFld, name}, {FlagFld, false}});
     }
+    bool Rename(int id, const QString &name)
+    {
+        gDatabase->Execute("update t set Name=:Name where Id=:Id", {{"Name", name}, {"Id", id}});
+        return MirrorUpdate(IdFld, id, {{NameFld, name}});
+    }
+    void Delete() override { DeleteById("t", IdFld); }
     TIntegerField *IdFld;
     TWideStringField *NameFld;
     TFloatField *QtyFld;
@@ -173,6 +175,44 @@ private Q_SLOTS:
         QCOMPARE(set.SqlText(), QStringLiteral("select * from t order by Id"));
     }
 
+    void mirrorUpdateAndDelete()
+    {
+        TItemSet set;
+        set.Open();
+        QVERIFY(set.Rename(3, "管子"));
+        QCOMPARE(set.IdFld->AsInteger(), 3);
+        QCOMPARE(set.NameFld->AsString(), QStringLiteral("管子"));
+        QCOMPARE(set.DataSet()->State(), TDataSetState::Browse);
+        QVERIFY(!set.Rename(9, "无此行"));
+        QVERIFY(set.MirrorDelete(set.IdFld, 1));
+        QVERIFY(!set.MirrorDelete(set.IdFld, 1));
+        QCOMPARE(set.DataSet()->RecordCount(), 2);
+        // A value the field refuses leaves no half-made row behind.
+        QVERIFY_THROWS_EXCEPTION(Exception, set.MirrorAppend({{set.IdFld, "x"}}));
+        QCOMPARE(set.DataSet()->RecordCount(), 2);
+        QCOMPARE(set.DataSet()->State(), TDataSetState::Browse);
+    }
+
+    void refusedDeleteKeepsRow()
+    {
+        gDatabase->Execute("create table tchild (Id integer primary key, TId integer, "
+                           "constraint fk_tchild foreign key (TId) references t (Id))");
+        gDatabase->Execute("insert into tchild(Id, TId) values (1, 1)");
+        TItemSet set;
+        set.Open();
+        MessageRecorder rec;
+        set.Delete(); // row 1 is referenced
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.texts().first().contains("为了数据的完整性,现在不能删除该记录."));
+        QCOMPARE(set.DataSet()->RecordCount(), 3);
+        QCOMPARE(set.IdFld->AsInteger(), 1);
+        set.DataSet()->Next();
+        set.Delete();
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(set.DataSet()->RecordCount(), 2);
+        QCOMPARE(TItemSet().Open(), 2);
+    }
+
     void refreshKeepsParameters()
     {
         TItemSet set;
@@ -230,7 +270,7 @@ private Q_SLOTS:
         set.DeleteAll();
         set.Open();
         set.DataSet()->setRecNo(2);
-        set.Delete();
+        set.TRecordSet::Delete();
         QCOMPARE(set.DataSet()->RecordCount(), 2);
         QCOMPARE(set.IdFld->AsInteger(), 3);
         set.DeleteAll();
