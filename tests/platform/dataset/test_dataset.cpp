@@ -391,6 +391,18 @@ void TestDataSet::filterKeepsOldOnError()
     QCOMPARE(g.ids(), QList<int>({5, 6}));
     g.ds.setFilter("");
     QCOMPARE(g.ds.RecordCount(), 6);
+
+    // A filter set while closed is checked against the fields when the set opens.
+    g.ds.Close();
+    g.ds.setFilter("Nope = 1");
+    QVERIFY_THROWS_EXCEPTION(Exception, g.ds.Open());
+    QVERIFY(g.ds.Active());
+    QCOMPARE(g.ds.RecordCount(), 0);
+    g.ds.setFiltered(false);
+    g.ds.Append();
+    g.Id->setAsInteger(1);
+    g.ds.Post();
+    QCOMPARE(g.ds.RecordCount(), 1);
 }
 
 void TestDataSet::quoteHelpersMatchLiterally()
