@@ -677,7 +677,6 @@ TqxDBGrid::TqxDBGrid(QWidget *parent)
     m_options = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines
             | dgTabs | dgConfirmDelete | dgCancelOnExit;
     m_optionsEh = dghMultiSortMarking;
-    m_footerColor = VclColor(clWhite);
 
     setHorizontalHeader(m_header);
     setItemDelegate(new TGridDelegate(this));

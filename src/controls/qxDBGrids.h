@@ -208,6 +208,7 @@ public:
     void setReadOnly(bool readOnly);
     int FooterRowCount() const { return m_footerRowCount; }
     void setFooterRowCount(int count);
+    // The footer's background; invalid (the default) for the window colour.
     QColor FooterColor() const { return m_footerColor; }
     void setFooterColor(const QColor &color);
 

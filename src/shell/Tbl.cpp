@@ -23,15 +23,21 @@ TTblFrm::TTblFrm(QWidget *owner)
     setPalette(pal);
     setAutoFillBackground(true);
 
+    // The banner takes the size of its picture; without one it is just tall enough for the
+    // title, which sits on it at the left.
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image1->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     LblTitle1->setObjectName(QStringLiteral("LblTitle1"));
     LblTitle1->setAttribute(Qt::WA_TranslucentBackground);
     QFont title = LblTitle1->font();
     title.setPointSizeF(title.pointSizeF() * 1.6);
     title.setBold(true);
     LblTitle1->setFont(title);
-    LblTitle1->move(12, 8);
+    auto *bannerLayout = new QHBoxLayout(Image1);
+    bannerLayout->setContentsMargins(12, 8, 12, 8);
+    bannerLayout->addWidget(LblTitle1, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    bannerLayout->addStretch();
 
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);

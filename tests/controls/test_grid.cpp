@@ -14,6 +14,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QProgressBar>
@@ -971,8 +972,11 @@ void TestGrid::reportTableWindow()
     QVERIFY(frm->DBGrid1->Options() & dgRowSelect);
     frm->DataSource1->setDataSet(&l.ds);
     frm->DBGrid1->BuildColumns();
+    frm->LblTitle1->setText(QStringLiteral("销售明细表"));
     frm->show();
     QVERIFY(QTest::qWaitForWindowExposed(frm));
+    QVERIFY(frm->LblTitle1->isVisible() && frm->LblTitle1->width() > 0);
+    QVERIFY(frm->Image1->height() >= frm->LblTitle1->height());
     QVERIFY(frm->windowState() & Qt::WindowMaximized);
     QVERIFY(!frm->ProgressBar1->isVisible());
 
