@@ -528,8 +528,12 @@ Qt::ItemFlags TqxGridModel::flags(const QModelIndex &index) const
     const QModelIndex src = sourceIndex(index.row(), index.column());
     Qt::ItemFlags flags
             = src.isValid() ? m_source->flags(src) : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (!m_grid->canEditColumn(m_grid->m_columns[index.column()]))
+    const TColumnEh *column = m_grid->m_columns[index.column()];
+    if (!m_grid->canEditColumn(column))
         flags &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+    // A yes/no value shows its tick; a click changes it only in a column made for that.
+    if (!column->Checkboxes())
+        flags &= ~Qt::ItemIsUserCheckable;
     return flags;
 }
 

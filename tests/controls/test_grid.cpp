@@ -164,6 +164,7 @@ private Q_SLOTS:
     void cleanup() { TqxDBGrid::SetDialogRunner({}); }
 
     void buildColumnsFromFields();
+    void yesNoColumns();
     void layoutWithoutStoredRow();
     void layoutSaveInsertsThenUpdates();
     void applyLayout_data();
@@ -212,6 +213,27 @@ void TestGrid::buildColumnsFromFields()
     QCOMPARE(grid->model()->index(1, 4).data().toString(), QStringLiteral("乙公司"));
     QCOMPARE(grid->FindColumn(l.qty), grid->Column(2));
     QCOMPARE(grid->FindColumn(l.id), nullptr);
+}
+
+void TestGrid::yesNoColumns()
+{
+    TDataSet ds;
+    auto *stopped = new TBooleanField(&ds, QStringLiteral("Stopped"));
+    ds.CreateDataSet();
+    ds.Append();
+    stopped->setAsBoolean(false);
+    ds.Post();
+    auto grid = makeGrid(&ds);
+    const QModelIndex cell = grid->model()->index(0, 0);
+    QCOMPARE(cell.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    // A list's tick is not a switch: only a column made for it changes the value.
+    QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsUserCheckable));
+    QVERIFY(!grid->model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    grid->Column(0)->setCheckboxes(true);
+    QVERIFY(grid->model()->setData(cell, Qt::Checked, Qt::CheckStateRole));
+    QVERIFY(stopped->AsBoolean());
+    grid->setReadOnly(true);
+    QVERIFY(!(grid->model()->flags(cell) & Qt::ItemIsUserCheckable));
 }
 
 void TestGrid::layoutWithoutStoredRow()
