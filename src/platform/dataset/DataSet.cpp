@@ -219,6 +219,7 @@ void TField::setFieldName(const QString &name)
 void TField::setLookupDataSet(TDataSet *dataSet)
 {
     m_lookupDataSet = dataSet;
+    m_lookupCache.valid = false;
 }
 
 int TField::DisplayWidth() const
@@ -259,21 +260,48 @@ QVariant TField::lookupValue() const
     TDataSet *lookup = m_lookupDataSet.data();
     if (!lookup || !lookup->Active())
         return {};
-    const QStringList keys = splitNames(m_keyFields);
-    QVariantList values;
-    for (const QString &k : keys) {
-        TField *f = m_dataSet->FindField(k);
-        if (!f)
-            return {};
-        const QVariant v = f->AsVariant();
-        if (v.isNull())
-            return {};
-        values << v;
+    LookupCache &c = m_lookupCache;
+    if (!c.valid || c.lookup != lookup || c.ownGeneration != m_dataSet->generation()
+        || c.lookupGeneration != lookup->generation()) {
+        c.keys.clear();
+        for (const QString &k : splitNames(m_keyFields)) {
+            TField *f = m_dataSet->FindField(k);
+            if (!f)
+                return {};
+            c.keys << f;
+        }
+        const QStringList results = splitNames(m_lookupResultField);
+        c.result = results.size() == 1 ? lookup->FindField(results.first()) : nullptr;
+        c.indexName = m_lookupKeyFields.toLower();
+        c.lookup = lookup;
+        c.ownGeneration = m_dataSet->generation();
+        c.lookupGeneration = lookup->generation();
+        c.valid = true;
     }
-    if (values.isEmpty())
+    if (c.keys.isEmpty())
         return {};
-    return lookup->Lookup(m_lookupKeyFields, values.size() == 1 ? values.first() : QVariant(values),
-                          m_lookupResultField);
+    QVariant key;
+    if (c.keys.size() == 1) {
+        key = c.keys.first()->AsVariant();
+        if (key.isNull())
+            return {};
+    } else {
+        QVariantList values;
+        for (TField *f : std::as_const(c.keys)) {
+            const QVariant v = f->AsVariant();
+            if (v.isNull())
+                return {};
+            values << v;
+        }
+        key = values;
+    }
+    if (!c.result)
+        return lookup->Lookup(m_lookupKeyFields, key, m_lookupResultField);
+    const int row = lookup->lookupRow(c.indexName, m_lookupKeyFields, key);
+    if (row < 0)
+        return {};
+    TDataSet::ActiveRowScope scope(lookup, row);
+    return c.result->AsVariant();
 }
 
 bool TField::IsNull() const
@@ -1617,7 +1645,24 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues,
 {
     if (!Active())
         return {};
-    const QString indexName = keyFields.toLower();
+    const int row = lookupRow(keyFields.toLower(), keyFields, keyValues);
+    if (row < 0)
+        return {};
+    ActiveRowScope scope(this, row);
+    const QStringList results = splitNames(resultFields);
+    if (results.size() == 1)
+        return FieldByName(results.first())->AsVariant();
+    QVariantList out;
+    for (const QString &r : results)
+        out << FieldByName(r)->AsVariant();
+    return out;
+}
+
+int TDataSet::lookupRow(const QString &indexName, const QString &keyFields,
+                        const QVariant &keyValues)
+{
+    if (!Active())
+        return -1;
     LookupIndex &index = m_lookupIndexes[indexName];
     if (index.version != m_version) {
         index.fields.clear();
@@ -1648,37 +1693,27 @@ QVariant TDataSet::Lookup(const QString &keyFields, const QVariant &keyValues,
         }
         index.version = m_version;
     }
+    const bool intIndex = !index.ints.isEmpty()
+            || (index.texts.isEmpty() && index.fields.size() == 1
+                && index.fields.first()->DataType() == TFieldType::Integer);
+    if (intIndex
+        && (keyValues.typeId() == QMetaType::LongLong || keyValues.typeId() == QMetaType::Int))
+        return index.ints.value(keyValues.toLongLong(), -1); // the common case, kept short
     const QVariantList values = toValueList(keyValues, index.fields.size());
     if (values.size() != index.fields.size())
-        return {};
-    int row = -1;
+        return -1;
     try {
-        if (!index.ints.isEmpty()
-            || (index.texts.isEmpty() && index.fields.size() == 1
-                && index.fields.first()->DataType() == TFieldType::Integer)) {
+        if (intIndex) {
             const QVariant k = index.fields.first()->convert(values.first());
-            if (k.isNull())
-                return {};
-            row = index.ints.value(k.toLongLong(), -1);
-        } else {
-            QString key;
-            for (int i = 0; i < index.fields.size(); ++i)
-                key += indexKeyPart(index.fields[i]->convert(values[i])) + QChar(0x1f);
-            row = index.texts.value(key, -1);
+            return k.isNull() ? -1 : int(index.ints.value(k.toLongLong(), -1));
         }
+        QString key;
+        for (int i = 0; i < index.fields.size(); ++i)
+            key += indexKeyPart(index.fields[i]->convert(values[i])) + QChar(0x1f);
+        return index.texts.value(key, -1);
     } catch (const Exception &) {
-        return {};
+        return -1; // a value the key cannot hold matches nothing
     }
-    if (row < 0)
-        return {};
-    ActiveRowScope scope(this, row);
-    const QStringList results = splitNames(resultFields);
-    if (results.size() == 1)
-        return FieldByName(results.first())->AsVariant();
-    QVariantList out;
-    for (const QString &r : results)
-        out << FieldByName(r)->AsVariant();
-    return out;
 }
 
 TBookmark TDataSet::GetBookmark() const

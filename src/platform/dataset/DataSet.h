@@ -86,13 +86,25 @@ public:
     // Lookup fields: KeyFields names fields of this data set ("A;B"), LookupKeyFields the
     // matching fields of LookupDataSet, LookupResultField the field whose value is shown.
     QString KeyFields() const { return m_keyFields; }
-    void setKeyFields(const QString &names) { m_keyFields = names; }
+    void setKeyFields(const QString &names)
+    {
+        m_keyFields = names;
+        m_lookupCache.valid = false;
+    }
     TDataSet *LookupDataSet() const { return m_lookupDataSet; }
     void setLookupDataSet(TDataSet *dataSet);
     QString LookupKeyFields() const { return m_lookupKeyFields; }
-    void setLookupKeyFields(const QString &names) { m_lookupKeyFields = names; }
+    void setLookupKeyFields(const QString &names)
+    {
+        m_lookupKeyFields = names;
+        m_lookupCache.valid = false;
+    }
     QString LookupResultField() const { return m_lookupResultField; }
-    void setLookupResultField(const QString &name) { m_lookupResultField = name; }
+    void setLookupResultField(const QString &name)
+    {
+        m_lookupResultField = name;
+        m_lookupCache.valid = false;
+    }
 
     // Values of the data set's active record.
     bool IsNull() const;
@@ -153,6 +165,19 @@ private:
     QString m_lookupKeyFields;
     QString m_lookupResultField;
     int m_slot = -1; // column of the row store (data fields) or of the calc buffer
+
+    // Lookup fields resolve their names once per opening of both data sets.
+    struct LookupCache
+    {
+        bool valid = false;
+        quint64 ownGeneration = 0;
+        quint64 lookupGeneration = 0;
+        const TDataSet *lookup = nullptr;
+        QList<TField *> keys;
+        TField *result = nullptr;
+        QString indexName;
+    };
+    mutable LookupCache m_lookupCache;
 
 public:
     bool currency() const { return m_currency; }
@@ -369,6 +394,9 @@ public:
         int m_saved;
     };
     quint64 version() const { return m_version; }
+    quint64 generation() const { return m_generation; }
+    // Row of the first record with the key values (the hash index behind Lookup), or -1.
+    int lookupRow(const QString &indexName, const QString &keyFields, const QVariant &keyValues);
     TRowStore *store() const { return m_store.get(); }
     void fieldChanged(TField *field);
     QVariant readField(const TField *field) const;
