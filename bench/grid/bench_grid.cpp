@@ -4,7 +4,9 @@
 // Times are wall-clock milliseconds of one run each (best of three where noted).
 
 #include "controls/qxDBGrids.h"
+#include "data/Database.h"
 #include "data/Dialogs.h"
+#include "data/RecordSet.h"
 
 #include <QApplication>
 #include <QDir>
@@ -12,6 +14,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -116,6 +120,81 @@ QPair<double, double> openAndShow(int rows)
     return {open, show};
 }
 
+// A grid bound to a record set read from SQLite: the bare QtSql loop over the same rows, the
+// record set's open and the grid's show.
+void recordSetFigures(int rows)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("bench.db"));
+    QFile(file).open(QIODevice::WriteOnly); // an empty file is an empty database
+    QString error;
+    if (!gDatabase->TryConnect(QStringLiteral("Provider=QSQLITE;Data Source=%1;").arg(file),
+                               &error)) {
+        std::printf("no SQLite connection: %s\n", qPrintable(error));
+        return;
+    }
+    QSqlDatabase db = gDatabase->connection();
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("create table t (Id integer, Code text, Name text, ClientId integer,"
+                          " BizDate text, Qty real, Price real, Amount real, Note text,"
+                          " HouseId integer)"));
+    db.transaction();
+    q.prepare(QStringLiteral("insert into t values (?,?,?,?,?,?,?,?,?,?)"));
+    SyntheticRows source(rows);
+    while (source.next()) {
+        for (int c = 0; c < 10; ++c) {
+            QVariant v = source.value(c);
+            if (c == 4)
+                v = v.toDate().toString(Qt::ISODate);
+            q.bindValue(c, v);
+        }
+        q.exec();
+    }
+    db.commit();
+
+    const QString sql = QStringLiteral("select * from t");
+    QElapsedTimer t;
+    t.start();
+    {
+        QSqlQuery bare(db);
+        bare.setForwardOnly(true);
+        bare.exec(sql);
+        qint64 ints = 0;
+        double reals = 0;
+        qsizetype chars = 0;
+        while (bare.next()) {
+            ints += bare.value(0).toLongLong() + bare.value(3).toLongLong()
+                    + bare.value(9).toLongLong();
+            reals += bare.value(5).toDouble() + bare.value(6).toDouble() + bare.value(7).toDouble();
+            chars += bare.value(1).toString().size() + bare.value(2).toString().size()
+                    + bare.value(4).toString().size() + bare.value(8).toString().size();
+        }
+        Q_UNUSED(ints);
+        Q_UNUSED(reals);
+        Q_UNUSED(chars);
+    }
+    const double bare = ms(t);
+    TRecordSet rs;
+    t.restart();
+    rs.OpenSql(sql);
+    const double open = ms(t);
+    t.restart();
+    TqxDBGrid grid;
+    grid.resize(1000, 700);
+    grid.DataSource()->setDataSet(rs.DataSet());
+    grid.BuildColumns();
+    grid.show();
+    (void)QTest::qWaitForWindowExposed(&grid);
+    grid.viewport()->repaint();
+    const double show = ms(t);
+    std::printf("SQLite, %d rows: bare QtSql loop %.1f ms; record set open %.1f ms (%.2fx the"
+                " loop); grid bind, build columns, show and paint %.1f ms (%.3fx the loop)\n",
+                rows, bare, open, open / bare, show, show / bare);
+    q = QSqlQuery();
+    db = QSqlDatabase();
+    gDatabase->Shutdown();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -138,6 +217,8 @@ int main(int argc, char **argv)
                     " (%.3f of the open)\n",
                     rows, bestOpen, bestShow, bestShow / bestOpen);
     }
+
+    recordSetFigures(big);
 
     TDataSet ds;
     fill(ds, big);
