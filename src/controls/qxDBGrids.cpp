@@ -170,6 +170,19 @@ public:
     }
 
 protected:
+    // Enter in a cell editor is the window's key (it moves to the next editable column): it
+    // passes through to the grid, which writes the editor first, instead of closing the
+    // editor later on its own.
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                return false;
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
@@ -209,7 +222,8 @@ public:
     }
     QString cellText(const TColumnEh *column)
     {
-        if (column->FooterValueType() != fvtSum)
+        const TDataSet *ds = m_grid->DataSet();
+        if (column->FooterValueType() != fvtSum || !ds || !ds->Active())
             return {};
         if (m_dirty) {
             m_sums.clear();
@@ -329,8 +343,10 @@ void TColumnEh::setVisible(bool visible)
 {
     m_visible = visible;
     const int i = Index();
-    if (i >= 0)
+    if (i >= 0) {
         m_grid->applyColumnToView(i);
+        m_grid->updateGeometries(); // the title row may gain or lose its second line
+    }
 }
 
 void TColumnEh::setFontColor(const QColor &color)

@@ -858,6 +858,28 @@ void TestGrid::billGridEditing()
     l.ds.First();
     QCOMPARE(l.name->AsString(), QStringLiteral("新名称"));
 
+    // Enter is the window's: it writes the cell and moves to the next editable column.
+    grid->OnKeyDown = [](TqxDBGrid *g, int &key, Qt::KeyboardModifiers) {
+        if (key != Qt::Key_Return)
+            return;
+        const int next = NextEditableColumn(g);
+        if (next < g->Columns().size())
+            g->setSelectedIndex(next);
+        key = 0;
+    };
+    grid->setSelectedIndex(1);
+    QTRY_VERIFY(grid->findChild<QLineEdit *>() && grid->findChild<QLineEdit *>()->isVisible());
+    editor = grid->findChild<QLineEdit *>();
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("X1"));
+    QCOMPARE(l.ds.State(), TDataSetState::Edit); // typing edits the record at once
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->SelectedIndex(), 2);
+    QCOMPARE(l.ds.State(), TDataSetState::Browse);
+    QCOMPARE(l.name->AsString(), QStringLiteral("X1"));
+    QVERIFY(grid->editorOpen());
+    grid->OnKeyDown = nullptr;
+
     // Paging keys of the line grid.
     grid->setSelectedIndex(4);
     QTest::keyClick(grid.get(), Qt::Key_End);
