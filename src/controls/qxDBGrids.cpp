@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -361,7 +360,7 @@ void TColumnEh::setFooterValueType(TFooterValueType type)
 {
     m_footerType = type;
     m_grid->m_footer->forget(this);
-    m_grid->columnFooterChanged();
+    m_grid->m_footer->update();
 }
 
 // ------------------------------------------------------------------------------------------
@@ -1027,11 +1026,6 @@ double TqxDBGrid::ColumnSum(const TColumnEh *column) const
     return sum;
 }
 
-void TqxDBGrid::columnFooterChanged()
-{
-    m_footer->update();
-}
-
 void TqxDBGrid::footerDirty()
 {
     m_footer->setDirty();
@@ -1265,11 +1259,6 @@ void TqxDBGrid::keyPressEvent(QKeyEvent *event)
                                     Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
     // Keys the grid has no use for go on to the window (Enter, F1, Esc).
     event->setAccepted(key == 0 || used.contains(original));
-}
-
-void TqxDBGrid::mousePressEvent(QMouseEvent *event)
-{
-    QTableView::mousePressEvent(event);
 }
 
 void TqxDBGrid::contextMenuEvent(QContextMenuEvent *event)

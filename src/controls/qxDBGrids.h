@@ -306,7 +306,6 @@ protected:
     virtual void ColExit();
 
     void keyPressEvent(QKeyEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void updateGeometries() override;
@@ -336,7 +335,6 @@ private:
     void rebindModel();
     void onDataSetChanged();
     void applyColumnToView(int index);
-    void columnFooterChanged();
     void sortMarkerChanged(TColumnEh *column, TSortMarkerEh old);
     void applySortText();
     void footerDirty();
