@@ -164,6 +164,7 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
             return false;
         }
     }
+    ++m_generation;
     return true;
 }
 

@@ -82,6 +82,10 @@ public:
     void CommitTrans();
     void RollbackTrans();
     bool InTransaction() const { return m_inTransaction; }
+    // Counts the connections opened so far. Sets that keep rows for the program's whole life
+    // (settings, option lists) reload when it changed: another database, or the same one
+    // after a restore, may hold other rows.
+    quint64 ConnectionGeneration() const { return m_generation; }
 
     QSqlDatabase connection() const;
 
@@ -100,6 +104,7 @@ private:
     QString m_connStr;
     bool m_inTransaction = false;
     bool m_created = false;
+    quint64 m_generation = 0;
 };
 
 extern TDatabase *const gDatabase;

@@ -12,18 +12,24 @@ MessageResponder &responder()
     return r;
 }
 
-bool showBox(MsgKind kind, const QString &text)
+bool showBox(MsgKind kind, const QString &text, const QString &title = QString())
 {
     if (responder())
         return responder()(kind, text);
 
     QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
-                               ? QApplication::applicationName()
-                               : QApplication::applicationDisplayName());
+    if (!title.isEmpty())
+        box.setWindowTitle(title);
+    else
+        box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                                   ? QApplication::applicationName()
+                                   : QApplication::applicationDisplayName());
     box.setText(text);
     QAbstractButton *yes = nullptr;
     switch (kind) {
+    case MsgKind::Plain:
+        yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
     case MsgKind::Info:
         box.setIcon(QMessageBox::Information);
         yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -61,6 +67,11 @@ MessageResponder SetMessageResponder(MessageResponder r)
 void ShowInfo(const QString &text)
 {
     showBox(MsgKind::Info, QStringLiteral("\r\n") + text + QLatin1Char('\t'));
+}
+
+void ShowMessage(const QString &text, const QString &title)
+{
+    showBox(MsgKind::Plain, text, title);
 }
 
 bool ConfirmDelete(const QString &what)

@@ -4,7 +4,7 @@
 #include <functional>
 
 // The four message boxes through which nearly every message reaches the user.
-enum class MsgKind { Info, ConfirmDelete, YesNo, OkCancel };
+enum class MsgKind { Info, ConfirmDelete, YesNo, OkCancel, Plain };
 
 // Answers a message instead of a person (tests, scripted runs). Returns true for the
 // affirmative button (OK or Yes). The text is the full text the box would show.
@@ -15,6 +15,9 @@ using MessageResponder = std::function<bool(MsgKind kind, const QString &text)>;
 MessageResponder SetMessageResponder(MessageResponder responder);
 
 void ShowInfo(const QString &text);
+// A plain box with an OK button and the text as it stands (no icon, no added line breaks),
+// titled with the program's name unless a title is given.
+void ShowMessage(const QString &text, const QString &title = QString());
 bool ConfirmDelete(const QString &what = QString());
 bool AskYesNo(const QString &text);
 bool AskOkCancel(const QString &text);

@@ -91,11 +91,17 @@ int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
         QSqlQuery query = gDatabase->OpenQuery(sql, params);
         QueryReader reader(query);
         m_dataSet->LoadFrom(reader);
+        m_generation = gDatabase->ConnectionGeneration();
     } catch (const Exception &e) {
         ShowInfo(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
                  + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.message());
     }
     return m_dataSet->RecordCount();
+}
+
+bool TRecordSet::OpenOnCurrentConnection() const
+{
+    return m_dataSet->Active() && m_generation == gDatabase->ConnectionGeneration();
 }
 
 QString TRecordSet::JoinValues(TField *field, const QString &separator)

@@ -20,6 +20,8 @@ public:
 
     TDataSet *DataSet() const { return m_dataSet; }
     QString SqlText() const { return m_sql; }
+    // Open, and read through the connection that is open now.
+    bool OpenOnCurrentConnection() const;
 
     // Runs the statement with its named parameters and replaces the rows; returns the row
     // count. A failing statement shows "SQL语句错误,原文如下:" with the text and the error,
@@ -70,6 +72,7 @@ protected:
     void setupField(TField *field, int size, bool visible, const QString &displayLabel);
 
 private:
+    quint64 m_generation = 0;
     TDataSet *m_dataSet;
     QString m_sql;
     TDBParameters m_params;

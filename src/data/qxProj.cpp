@@ -43,7 +43,7 @@ void TKeyValue2::LocateKey(int key)
 {
     // Twice at most: a key seen the first time gets its row, then is found.
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!DataSet()->Active())
+        if (!OpenOnCurrentConnection())
             OpenSql(QStringLiteral("select * from keyvalue"));
         if (DataSet()->Locate(QStringLiteral("KeyId"), key))
             return;
@@ -119,7 +119,7 @@ TPickListSet::TPickListSet()
 
 void TPickListSet::EnsureOpen(bool force)
 {
-    if (force || !DataSet()->Active())
+    if (force || !OpenOnCurrentConnection())
         OpenSql(QStringLiteral("select * from options order by Key"));
 }
 

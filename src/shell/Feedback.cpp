@@ -1,5 +1,6 @@
 #include "shell/Feedback.h"
 
+#include "data/Dialogs.h"
 #include "data/qxProj.h"
 #include "shell/Pub.h"
 

@@ -15,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace {
@@ -136,18 +135,4 @@ void InstallLoginWindows()
     TOperator::SetChangePasswordHook(
             [](TOperator &op) { return RunPasswordChange(op, QApplication::activeWindow()); });
     InstallCompanyInfoDialog();
-}
-
-void ShowPlainMessage(const QString &text, const QString &title)
-{
-    // The responder, when one is installed, answers every box of the program.
-    MessageResponder responder = SetMessageResponder({});
-    SetMessageResponder(responder);
-    if (responder) {
-        responder(MsgKind::Info, text);
-        return;
-    }
-    QString shown = text;
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), '\n');
-    QMessageBox::information(QApplication::activeWindow(), title, shown);
 }

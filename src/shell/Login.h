@@ -44,7 +44,3 @@ bool LoginOperator(bool atStartup, QWidget *parent = nullptr,
 // TOperator::ChangePassword and the company profile dialog of TCompany::Edit. The program
 // calls it once at start.
 void InstallLoginWindows();
-
-// A plain message box with a title, as the tools and password windows use. Scripted runs and
-// tests see the text unchanged through the shared message responder (as an information box).
-void ShowPlainMessage(const QString &text, const QString &title = QStringLiteral("提示"));

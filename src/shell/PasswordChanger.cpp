@@ -37,7 +37,7 @@ bool TPasswordChangerFrm::CloseQuery()
 {
     if (edtNewPassword1->text() == edtNewPassword2->text())
         return true;
-    ShowPlainMessage(QStringLiteral("两次输入的新密码不一样,请确认并重新输入."));
+    ShowMessage(QStringLiteral("两次输入的新密码不一样,请确认并重新输入."));
     edtNewPassword1->clear();
     edtNewPassword2->clear();
     edtNewPassword1->setFocus(Qt::OtherFocusReason);

@@ -8,7 +8,6 @@
 #include "platform/net/Http.h"
 #include "shell/Bugger.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QUrl>
 #include <cstdlib>
@@ -65,22 +64,6 @@ void TApplication::HandleException(QObject *sender, const std::exception &error)
     } catch (...) {
         // The handler is the last stop: an error while reporting an error is dropped.
     }
-}
-
-void ShowMessage(const QString &text)
-{
-    // Dialogs.h lends its responder only by swapping it; put it straight back.
-    MessageResponder responder = SetMessageResponder({});
-    SetMessageResponder(responder);
-    if (responder) {
-        responder(MsgKind::Info, text);
-        return;
-    }
-    QMessageBox box(QApplication::activeWindow());
-    box.setWindowTitle(QApplication::applicationDisplayName());
-    box.setText(text);
-    box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.exec();
 }
 
 QString ExceptionClassName(const std::exception &error)

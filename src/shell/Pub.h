@@ -38,11 +38,6 @@ public:
     TWaitCursor &operator=(const TWaitCursor &) = delete;
 };
 
-// A plain message box (no icon, the text as it stands). Goes through the message responder
-// like the four shared boxes, as an information message, so that tests and scripted runs
-// answer it too.
-void ShowMessage(const QString &text);
-
 // The class name of an error as a report shows it ("Exception", "std::bad_alloc").
 QString ExceptionClassName(const std::exception &error);
 // The text of an error: the program's own message, or what the library says.

@@ -1,5 +1,6 @@
 #include "shell/ToolEditor.h"
 
+#include "data/Dialogs.h"
 #include "shell/Login.h"
 
 #include <QFileDialog>
@@ -134,7 +135,7 @@ bool TToolEditorFrm::CloseQuery()
         for (const QString &p : problems)
             text += QLatin1Char('\r') + p;
         text += QLatin1Char('.');
-        ShowPlainMessage(text, QStringLiteral("提示"));
+        ShowMessage(text, QStringLiteral("提示"));
         return false;
     }
     m_link.GroupId = 0;

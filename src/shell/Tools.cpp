@@ -71,7 +71,7 @@ bool TToolsFrm::requireSelection()
 {
     if (ListBox1->currentItem() && ListBox1->currentItem()->isSelected())
         return true;
-    ShowPlainMessage(QStringLiteral("请先从列表中选中一个项目再操作."), QStringLiteral("提示"));
+    ShowMessage(QStringLiteral("请先从列表中选中一个项目再操作."), QStringLiteral("提示"));
     return false;
 }
 

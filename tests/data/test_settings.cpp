@@ -44,6 +44,19 @@ private Q_SLOTS:
         QCOMPARE(count("select count(*) from keyvalue"), 1); // found, not inserted again
     }
 
+    void globalsReloadAfterReconnecting()
+    {
+        gKeyValues->SetInt(6, 3);
+        QCOMPARE(gPickListSet->Count(), 0);
+        db.reset(); // another database: nothing of the first may show through
+        db = std::make_unique<TestDatabase>();
+        QVERIFY2(db->ok(), qPrintable(db->error()));
+        gDatabase->Execute("insert into options(Key, List) values (0, 'a')");
+        QCOMPARE(gKeyValues->GetInt(6), 0);
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=6"), 1);
+        QCOMPARE(gPickListSet->Count(), 1);
+    }
+
     void writesSetEveryColumn()
     {
         gKeyValues->SetInt(6, 3);
