@@ -966,6 +966,13 @@ bool TqxDBGrid::CheckDataSet()
     return true;
 }
 
+int TqxDBGrid::CharsToPixels(int chars) const
+{
+    // A field's display width counts characters, as its size does; a column is as wide as
+    // that many digits of the grid's font, plus the cell's margins.
+    return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
+}
+
 void TqxDBGrid::BuildColumns()
 {
     commitEditor(true);
@@ -979,7 +986,7 @@ void TqxDBGrid::BuildColumns()
                 continue;
             auto *column = new TColumnEh(this, f->FieldName());
             column->m_caption = f->DisplayLabel();
-            column->m_width = f->DisplayWidth();
+            column->m_width = CharsToPixels(f->DisplayWidth());
             column->m_titleButton = f->FieldKind() != TFieldKind::Calculated;
             column->m_checkboxes = false;
             m_columns << column;

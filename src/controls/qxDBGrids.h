@@ -234,6 +234,8 @@ public:
 
     bool CheckDataSet();
     void BuildColumns();
+    // The width in pixels of a column that shows the given number of characters.
+    int CharsToPixels(int chars) const;
     TColumnEh *FindColumn(const TField *field) const;
     void SetFooterSum(const TField *field);
     // The sum of a column over every record the data set shows (what its footer shows).

@@ -51,17 +51,17 @@ struct Lines
         id->setVisible(false);
         code = new TStringField(&ds, QStringLiteral("Code"));
         code->setDisplayLabel(QStringLiteral("编号"));
-        code->setDisplayWidth(80);
+        code->setDisplayWidth(10);
         name = new TWideStringField(&ds, QStringLiteral("Name"));
         name->setDisplayLabel(QStringLiteral("名称"));
-        name->setDisplayWidth(120);
+        name->setDisplayWidth(15);
         qty = new TFloatField(&ds, QStringLiteral("Qty"));
         qty->setDisplayLabel(QStringLiteral("数量"));
-        qty->setDisplayWidth(60);
+        qty->setDisplayWidth(8);
         amount = new TCurrencyFieldBase(&ds, QStringLiteral("Amount"));
         amount->setDisplayLabel(QStringLiteral("金额"));
         amount->setDisplayFormat(QStringLiteral(",0.00"));
-        amount->setDisplayWidth(64);
+        amount->setDisplayWidth(9);
         clientId = new TIntegerField(&ds, QStringLiteral("ClientId"));
         clientId->setVisible(false);
         clientName = new TWideStringField(&ds, QStringLiteral("ClientName"), TFieldKind::Lookup);
@@ -203,11 +203,12 @@ void TestGrid::buildColumnsFromFields()
     QCOMPARE(columnNames(*grid),
              QStringList({"Code", "Name", "Qty", "Amount", "ClientName", "Price"}));
     QCOMPARE(grid->Column(0)->TitleCaption(), QStringLiteral("编号"));
-    QCOMPARE(grid->Column(1)->Width(), 120);
-    QCOMPARE(grid->Column(3)->Width(), l.amount->DisplayWidth());
+    QCOMPARE(grid->Column(1)->Width(), grid->CharsToPixels(15));
+    QCOMPARE(grid->Column(3)->Width(), grid->CharsToPixels(l.amount->DisplayWidth()));
+    QVERIFY(grid->CharsToPixels(20) > 20 * 5); // characters, not pixels
     QVERIFY(grid->Column(4)->TitleButton());
     QVERIFY(!grid->Column(5)->TitleButton()); // calculated
-    QCOMPARE(grid->horizontalHeader()->sectionSize(0), 80);
+    QCOMPARE(grid->horizontalHeader()->sectionSize(0), grid->CharsToPixels(10));
     // The model shows the display texts of the data set's current order.
     QCOMPARE(grid->model()->index(0, 3).data().toString(), QStringLiteral("10.50"));
     QCOMPARE(grid->model()->index(1, 4).data().toString(), QStringLiteral("乙公司"));
@@ -249,7 +250,7 @@ void TestGrid::layoutWithoutStoredRow()
              QStringList({"Code", "Name", "Qty", "Amount", "ClientName", "Price"}));
     for (const TColumnEh *c : grid.Columns()) {
         QVERIFY(c->Visible());
-        QCOMPARE(c->Width(), c->Field()->DisplayWidth());
+        QCOMPARE(c->Width(), grid.CharsToPixels(c->Field()->DisplayWidth()));
         QCOMPARE(c->TitleCaption(), c->Field()->DisplayLabel());
     }
 }
@@ -267,9 +268,10 @@ void TestGrid::layoutSaveInsertsThenUpdates()
     QVERIFY(grid->SaveLayout(grid->Tag()));
     QString stored;
     QCOMPARE(syscolsRows(114, &stored), 1);
+    auto px = [&](int chars) { return QString::number(grid->CharsToPixels(chars)); };
     QCOMPARE(stored,
-             layoutText({"Amount=True64", "Code=True80", "Name=True200", "Qty=False60",
-                         "ClientName=True20", "Price=True10"}));
+             layoutText({"Amount=True" + px(9), "Code=True" + px(10), "Name=True200",
+                         "Qty=False" + px(8), "ClientName=True" + px(20), "Price=True" + px(10)}));
 
     grid->Column(0)->setWidth(99);
     QVERIFY(grid->SaveLayout(grid->Tag()));
@@ -300,11 +302,12 @@ void TestGrid::applyLayout_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("order");
     QTest::addColumn<QString>("hidden");
+    // A negative width is a field's default: that many characters.
     QTest::addColumn<QList<int>>("widths");
 
     QTest::newRow("empty text keeps the default layout")
             << QString() << QStringList({"Code", "Name", "Qty", "Amount", "ClientName", "Price"})
-            << QString() << QList<int>({80, 120, 60, 64, 20, 10});
+            << QString() << QList<int>({-10, -15, -8, -9, -20, -10});
     QTest::newRow("order, visibility and widths")
             << layoutText({"Price=True30", "Name=False90", "Code=True81", "Qty=True61",
                            "Amount=True65", "ClientName=True100"})
@@ -313,23 +316,23 @@ void TestGrid::applyLayout_data()
     QTest::newRow("names without regard to case, LF line ends")
             << QStringLiteral("name=True50\nCODE=True40\n")
             << QStringList({"Name", "Code", "Qty", "Amount", "ClientName", "Price"}) << QString()
-            << QList<int>({50, 40, 60, 64, 20, 10});
+            << QList<int>({50, 40, -8, -9, -20, -10});
     // A field the data set no longer has is skipped without leaving a gap; the fields added
     // since the layout was stored keep their default settings and come after it.
     QTest::newRow("missing field and new fields")
             << layoutText({"Amount=True70", "Gone=True55", "Code=False44", "Name=True33"})
             << QStringList({"Amount", "Code", "Name", "Qty", "ClientName", "Price"})
-            << QStringLiteral("Code") << QList<int>({70, 44, 33, 60, 20, 10});
+            << QStringLiteral("Code") << QList<int>({70, 44, 33, -8, -20, -10});
     // A width that is no number ends the application: what came before stays, the rest
     // and the order are not applied.
     QTest::newRow("malformed width")
             << layoutText({"Qty=True11", "Code=True22", "Name=Truexx", "Amount=False33"})
             << QStringList({"Code", "Name", "Qty", "Amount", "ClientName", "Price"}) << QString()
-            << QList<int>({22, 120, 60, 64, 20, 10});
+            << QList<int>({22, -15, -8, -9, -20, -10});
     QTest::newRow("garbage lines")
             << QStringLiteral("just words\r\n=True5\r\nCode\r\n")
             << QStringList({"Code", "Name", "Qty", "Amount", "ClientName", "Price"}) << QString()
-            << QList<int>({80, 120, 60, 64, 20, 10});
+            << QList<int>({-10, -15, -8, -9, -20, -10});
 }
 
 void TestGrid::applyLayout()
@@ -341,6 +344,9 @@ void TestGrid::applyLayout()
     Lines l;
     TqxDBGrid grid;
     grid.DataSource()->setDataSet(&l.ds);
+    for (int &w : widths)
+        if (w < 0)
+            w = grid.CharsToPixels(-w);
     grid.ApplyLayoutText(text);
     QCOMPARE(columnNames(grid), order);
     QList<int> actual;
