@@ -53,6 +53,35 @@ private:
 
 TRecordSet s_querySet;
 
+// Moves through or reloads the data set with its controls quiet; they wake up however the
+// work ends.
+template<class Work>
+void withControlsDisabled(TDataSet *dataSet, Work &&work)
+{
+    dataSet->DisableControls();
+    try {
+        work();
+    } catch (...) {
+        dataSet->EnableControls();
+        throw;
+    }
+    dataSet->EnableControls();
+}
+
+// Writes the values into the record being edited and posts it; a value the field refuses
+// leaves the data set as it was.
+void postValues(TDataSet *dataSet, const TRecordSet::TFieldValues &values)
+{
+    try {
+        for (const auto &[field, value] : values)
+            field->setAsVariant(value);
+        dataSet->Post();
+    } catch (...) {
+        dataSet->Cancel();
+        throw;
+    }
+}
+
 } // namespace
 
 TRecordSet *const gQuerySet = &s_querySet;
@@ -119,14 +148,7 @@ void TRecordSet::Refresh()
 {
     if (!m_dataSet->Active())
         return;
-    m_dataSet->DisableControls();
-    try {
-        OpenSql(m_sql, m_params);
-    } catch (...) {
-        m_dataSet->EnableControls();
-        throw;
-    }
-    m_dataSet->EnableControls();
+    withControlsDisabled(m_dataSet, [this] { OpenSql(m_sql, m_params); });
 }
 
 void TRecordSet::PostEdits()
@@ -141,19 +163,14 @@ double TRecordSet::SumField(TField *field)
     TDataSet *ds = field->DataSet();
     if (!ds->Active() || ds->IsEmpty())
         return 0;
-    ds->DisableControls();
-    const TBookmark mark = ds->GetBookmark();
     double sum = 0;
-    try {
+    withControlsDisabled(ds, [&] {
+        const TBookmark mark = ds->GetBookmark();
         for (ds->First(); !ds->Eof(); ds->Next())
             sum += field->AsFloat();
         if (ds->BookmarkValid(mark))
             ds->GotoBookmark(mark);
-    } catch (...) {
-        ds->EnableControls();
-        throw;
-    }
-    ds->EnableControls();
+    });
     return sum;
 }
 
@@ -180,30 +197,18 @@ void TRecordSet::DeleteAll()
     if (!m_dataSet->Active())
         return;
     // From the end: each delete is then cheap, and the events are those of single deletes.
-    m_dataSet->DisableControls();
-    try {
+    withControlsDisabled(m_dataSet, [this] {
         while (m_dataSet->RecordCount() > 0) {
             m_dataSet->Last();
             m_dataSet->Delete();
         }
-    } catch (...) {
-        m_dataSet->EnableControls();
-        throw;
-    }
-    m_dataSet->EnableControls();
+    });
 }
 
 void TRecordSet::MirrorAppend(const TFieldValues &values)
 {
     m_dataSet->Append();
-    try {
-        for (const auto &[field, value] : values)
-            field->setAsVariant(value);
-        m_dataSet->Post();
-    } catch (...) {
-        m_dataSet->Cancel();
-        throw;
-    }
+    postValues(m_dataSet, values);
 }
 
 bool TRecordSet::MirrorUpdate(TField *keyField, const QVariant &key, const TFieldValues &values)
@@ -211,14 +216,7 @@ bool TRecordSet::MirrorUpdate(TField *keyField, const QVariant &key, const TFiel
     if (!m_dataSet->Active() || !m_dataSet->Locate(keyField->FieldName(), key))
         return false;
     m_dataSet->Edit();
-    try {
-        for (const auto &[field, value] : values)
-            field->setAsVariant(value);
-        m_dataSet->Post();
-    } catch (...) {
-        m_dataSet->Cancel();
-        throw;
-    }
+    postValues(m_dataSet, values);
     return true;
 }
 
