@@ -53,25 +53,12 @@ QString filterFieldName(const QString &name)
     return u'[' + name + u']';
 }
 
-// The typed text taken literally inside a like pattern: its wildcards stand for themselves.
-QString likeLiteral(const QString &text)
-{
-    QString s;
-    for (QChar c : text) {
-        if (c == u'%' || c == u'_' || c == u'[')
-            s += u'[' + QString(c) + u']';
-        else
-            s += c;
-    }
-    return s;
-}
-
 // The condition on a text field: the like operators put the wildcards around the value,
 // the comparisons compare with the whole value. The value is quoted as the filter language
 // requires, so a quote in it stays part of the value.
 QString textCondition(const QString &op, const QString &value)
 {
-    const QString v = likeLiteral(value);
+    const QString v = LikeLiteral(value);
     if (op == u"like")
         return QStringLiteral(" like ") + QuoteFilterString(u'%' + v + u'%');
     if (op == u"not like")

@@ -520,6 +520,9 @@ private:
 
 // Quotes text as a string literal of the filter language: "O'Neil" -> 'O''Neil'.
 QString QuoteFilterString(const QString &text);
+// The typed text as it reads literally inside a like pattern, its wildcards bracketed:
+// "50%" -> 50[%] (not quoted, so that callers can put wildcards around it).
+QString LikeLiteral(const QString &text);
 // A like pattern that matches the typed text literally somewhere in a value:
-// "50%" -> '%50[%]%' (the wildcards of the text are bracketed).
+// "50%" -> '%50[%]%'.
 QString LikeContainsPattern(const QString &text);

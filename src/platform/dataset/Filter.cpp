@@ -811,7 +811,7 @@ QString QuoteFilterString(const QString &text)
     return u'\'' + s + u'\'';
 }
 
-QString LikeContainsPattern(const QString &text)
+QString LikeLiteral(const QString &text)
 {
     QString s;
     for (QChar c : text) {
@@ -820,5 +820,10 @@ QString LikeContainsPattern(const QString &text)
         else
             s += c;
     }
-    return QuoteFilterString(u'%' + s + u'%');
+    return s;
+}
+
+QString LikeContainsPattern(const QString &text)
+{
+    return QuoteFilterString(u'%' + LikeLiteral(text) + u'%');
 }
