@@ -19,6 +19,13 @@ struct Val
     QStringView text;
     QString hold; // backs `text` when the value was converted
 
+    static Val fromBool(bool b)
+    {
+        Val v;
+        v.kind = Bool;
+        v.num = b ? 1 : 0;
+        return v;
+    }
     static Val fromText(QString s)
     {
         Val v;
@@ -51,6 +58,15 @@ public:
 };
 
 namespace {
+
+// A node that is true or false by itself (comparison, like, is null, and/or/not): its value
+// is its test.
+class PredicateNode : public TFilterNode
+{
+public:
+    Val eval(int row) const final { return Val::fromBool(test(row)); }
+    bool test(int row) const override = 0;
+};
 
 class LiteralNode : public TFilterNode
 {
@@ -103,9 +119,7 @@ public:
                 v.num = double(m_column->intAt(row));
                 return v;
             case TFieldType::Boolean:
-                v.kind = Val::Bool;
-                v.num = m_column->boolAt(row) ? 1 : 0;
-                return v;
+                return Val::fromBool(m_column->boolAt(row));
             case TFieldType::Float:
             case TFieldType::Currency:
                 v.kind = Val::Num;
@@ -136,9 +150,7 @@ public:
             v.num = value.toDouble();
             return v;
         case TFieldType::Boolean:
-            v.kind = Val::Bool;
-            v.num = value.toBool() ? 1 : 0;
-            return v;
+            return Val::fromBool(value.toBool());
         case TFieldType::DateTime:
             v.kind = Val::Stamp;
             v.stamp = dateTimeToStamp(value.toDateTime());
@@ -201,11 +213,9 @@ bool convertLiteral(Val &lit, TFieldType type, const QString &text)
     case TFieldType::Boolean: {
         const QString s = lit.hold.trimmed().toLower();
         if (s == u"true" || s == u"1" || s == u"是") {
-            lit.kind = Val::Bool;
-            lit.num = 1;
+            lit = Val::fromBool(true);
         } else if (s == u"false" || s == u"0" || s == u"否") {
-            lit.kind = Val::Bool;
-            lit.num = 0;
+            lit = Val::fromBool(false);
         } else {
             throw Exception(
                     filterError(text, QStringLiteral("'%1'不是有效的布尔值").arg(lit.hold)));
@@ -235,7 +245,7 @@ QString valText(const Val &v)
 
 enum class Op { Eq, Ne, Lt, Gt, Le, Ge };
 
-class CompareNode : public TFilterNode
+class CompareNode : public PredicateNode
 {
 public:
     CompareNode(Op op, std::unique_ptr<TFilterNode> l, std::unique_ptr<TFilterNode> r)
@@ -255,13 +265,6 @@ public:
             convertLiteral(rl->value(), lf->field()->DataType(), text);
         if (rf && ll)
             convertLiteral(ll->value(), rf->field()->DataType(), text);
-    }
-    Val eval(int row) const override
-    {
-        Val v;
-        v.kind = Val::Bool;
-        v.num = test(row) ? 1 : 0;
-        return v;
     }
     bool test(int row) const override
     {
@@ -403,7 +406,7 @@ private:
     Shape m_shape = General;
 };
 
-class LikeNode : public TFilterNode
+class LikeNode : public PredicateNode
 {
 public:
     LikeNode(std::unique_ptr<TFilterNode> operand, const QString &pattern, bool negate)
@@ -412,13 +415,6 @@ public:
         , m_negate(negate)
     { }
     void bind(const TDataSet *ds, const QString &text) override { m_operand->bind(ds, text); }
-    Val eval(int row) const override
-    {
-        Val v;
-        v.kind = Val::Bool;
-        v.num = test(row) ? 1 : 0;
-        return v;
-    }
     bool test(int row) const override
     {
         const Val v = m_operand->eval(row);
@@ -434,7 +430,7 @@ private:
     bool m_negate;
 };
 
-class IsNullNode : public TFilterNode
+class IsNullNode : public PredicateNode
 {
 public:
     IsNullNode(std::unique_ptr<TFilterNode> operand, bool negate)
@@ -442,13 +438,6 @@ public:
         , m_negate(negate)
     { }
     void bind(const TDataSet *ds, const QString &text) override { m_operand->bind(ds, text); }
-    Val eval(int row) const override
-    {
-        Val v;
-        v.kind = Val::Bool;
-        v.num = test(row) ? 1 : 0;
-        return v;
-    }
     bool test(int row) const override
     {
         return (m_operand->eval(row).kind == Val::Null) != m_negate;
@@ -459,7 +448,7 @@ private:
     bool m_negate;
 };
 
-class LogicNode : public TFilterNode
+class LogicNode : public PredicateNode
 {
 public:
     enum Kind { And, Or, Not };
@@ -473,13 +462,6 @@ public:
         m_l->bind(ds, text);
         if (m_r)
             m_r->bind(ds, text);
-    }
-    Val eval(int row) const override
-    {
-        Val v;
-        v.kind = Val::Bool;
-        v.num = test(row) ? 1 : 0;
-        return v;
     }
     bool test(int row) const override
     {
@@ -750,10 +732,9 @@ private:
         case Token::Ident:
             if (t.num == 0) {
                 if (isKeyword("true") || isKeyword("false")) {
-                    v.kind = Val::Bool;
-                    v.num = isKeyword("true") ? 1 : 0;
+                    const bool value = isKeyword("true");
                     ++m_pos;
-                    return std::make_unique<LiteralNode>(v);
+                    return std::make_unique<LiteralNode>(Val::fromBool(value));
                 }
                 if (isKeyword("null")) {
                     ++m_pos;
