@@ -110,6 +110,20 @@ bool TFieldDataLink::Modified()
     return true;
 }
 
+void TFieldDataLink::userEdited()
+{
+    if (!Modified())
+        Reset();
+}
+
+void TFieldDataLink::userChose()
+{
+    if (Modified())
+        UpdateRecord();
+    else
+        Reset();
+}
+
 void TFieldDataLink::UpdateRecord()
 {
     if (!m_modified || m_writing || !OnUpdateData)
@@ -192,10 +206,7 @@ TDBEdit::TDBEdit(QWidget *parent)
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->Modified())
-            m_link->Reset();
-    });
+    connect(this, &QLineEdit::textEdited, m_link, &TFieldDataLink::userEdited);
     connect(this, &QLineEdit::returnPressed, m_link, &TFieldDataLink::UpdateRecord);
 }
 PELMAR_DB_FOCUS(TDBEdit, QLineEdit)
@@ -216,8 +227,8 @@ TDBMemo::TDBMemo(QWidget *parent)
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(toPlainText()); };
     m_link->OnEditingChange = [this] { QPlainTextEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading && !m_link->Modified())
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userEdited();
     });
 }
 PELMAR_DB_FOCUS(TDBMemo, QPlainTextEdit)
@@ -253,10 +264,8 @@ TDBDateTimeEditEh::TDBDateTimeEditEh(QWidget *parent)
     };
     m_link->OnEditingChange = [this] { QDateEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QDateEdit::dateChanged, this, [this] {
-        if (m_loading)
-            return;
-        if (!m_link->Modified())
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userEdited();
     });
 }
 
@@ -297,17 +306,10 @@ TDBComboBox::TDBComboBox(QWidget *parent)
             lineEdit()->setReadOnly(!m_link->CanModify());
     };
     connect(this, &QComboBox::textActivated, this, [this] {
-        if (m_loading)
-            return;
-        if (m_link->Modified())
-            m_link->UpdateRecord();
-        else
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userChose();
     });
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] {
-        if (!m_link->Modified())
-            m_link->Reset();
-    });
+    connect(lineEdit(), &QLineEdit::textEdited, m_link, &TFieldDataLink::userEdited);
 }
 
 void TDBComboBox::setItems(const QStringList &items)
@@ -353,12 +355,8 @@ TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
     };
     m_link->OnEditingChange = [this] { setEnabled(m_link->CanModify() || !Field()); };
     connect(this, &QComboBox::activated, this, [this] {
-        if (m_loading)
-            return;
-        if (m_link->Modified())
-            m_link->UpdateRecord();
-        else
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userChose();
     });
 }
 
@@ -458,10 +456,7 @@ TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
             f->setAsString(text());
     };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
-    connect(this, &QLineEdit::textEdited, this, [this] {
-        if (!m_link->Modified())
-            m_link->Reset();
-    });
+    connect(this, &QLineEdit::textEdited, m_link, &TFieldDataLink::userEdited);
 }
 
 void TDBNumberEditEh::focusInEvent(QFocusEvent *e)
@@ -515,12 +510,8 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
             b->setEnabled(m_link->CanModify());
     };
     connect(m_group, &QButtonGroup::idClicked, this, [this] {
-        if (m_loading)
-            return;
-        if (m_link->Modified())
-            m_link->UpdateRecord();
-        else
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userChose();
     });
 }
 
@@ -583,12 +574,8 @@ TDBCheckBox::TDBCheckBox(QWidget *parent)
     };
     m_link->OnEditingChange = [this] { setEnabled(m_link->CanModify() || !Field()); };
     connect(this, &QCheckBox::clicked, this, [this] {
-        if (m_loading)
-            return;
-        if (m_link->Modified())
-            m_link->UpdateRecord();
-        else
-            m_link->Reset();
+        if (!m_loading)
+            m_link->userChose();
     });
 }
 PELMAR_DB_FOCUS(TDBCheckBox, QCheckBox)

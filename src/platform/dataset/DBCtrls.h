@@ -44,6 +44,11 @@ public:
 
     // The user changed the widget: edit the data set; false when it cannot be changed.
     bool Modified();
+    // The user typed into a text widget: the edit starts, or the widget takes the field's
+    // value back when the field cannot be changed. The value is written later.
+    void userEdited();
+    // The user picked a value in a choice widget: written at once, or taken back as above.
+    void userChose();
     bool isModified() const { return m_modified; }
     // Writes a pending change now.
     void UpdateRecord();
