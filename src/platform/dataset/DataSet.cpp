@@ -167,6 +167,14 @@ QString qtDateFormat(const QString &format)
     return out;
 }
 
+// A date without a time of day shows as the date alone.
+QString dateTimeText(const QDateTime &dt)
+{
+    return dt.time().msecsSinceStartOfDay() == 0
+            ? dt.toString(QStringLiteral("yyyy-MM-dd"))
+            : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 QString conversionError(const QString &text, TFieldType type)
 {
     switch (type) {
@@ -327,12 +335,8 @@ QString TField::AsString() const
         return QString::number(v.toDouble(), 'g', 15);
     case TFieldType::Boolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case TFieldType::DateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.time().msecsSinceStartOfDay() == 0
-                ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    }
+    case TFieldType::DateTime:
+        return dateTimeText(v.toDateTime());
     case TFieldType::Blob:
         return QString::fromUtf8(v.toByteArray());
     default:
@@ -433,9 +437,7 @@ QString TField::formatValue(const QVariant &value) const
         const QDateTime dt = value.toDateTime();
         if (!m_displayFormat.isEmpty())
             return dt.toString(qtDateFormat(m_displayFormat));
-        return dt.time().msecsSinceStartOfDay() == 0
-                ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+        return dateTimeText(dt);
     }
     case TFieldType::Boolean:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -523,12 +525,8 @@ QVariant TField::convert(const QVariant &value) const
     case TFieldType::Blob:
         return QVariant(value.toByteArray());
     default:
-        if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate) {
-            const QDateTime dt = value.toDateTime();
-            return QVariant(dt.time().msecsSinceStartOfDay() == 0
-                                    ? dt.toString(QStringLiteral("yyyy-MM-dd"))
-                                    : dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        }
+        if (typeId == QMetaType::QDateTime || typeId == QMetaType::QDate)
+            return QVariant(dateTimeText(value.toDateTime()));
         if (typeId == QMetaType::Double)
             return QVariant(QString::number(value.toDouble(), 'g', 15));
         return QVariant(value.toString());
@@ -619,6 +617,12 @@ TDataSet::~TDataSet()
 {
     for (TDataSource *s : std::as_const(m_sources))
         s->m_dataSet = nullptr;
+    deleteFields();
+}
+
+void TDataSet::deleteFields()
+{
+    // Unhooked first, so that the fields do not take themselves out of the list being walked.
     const QList<TField *> fields = m_fields;
     m_fields.clear();
     for (TField *f : fields) {
@@ -643,12 +647,7 @@ void TDataSet::removeField(TField *field)
 void TDataSet::ClearFields()
 {
     checkInactive("clear");
-    const QList<TField *> fields = m_fields;
-    m_fields.clear();
-    for (TField *f : fields) {
-        f->m_dataSet = nullptr;
-        delete f;
-    }
+    deleteFields();
 }
 
 TField *TDataSet::FindField(const QString &name) const
@@ -706,6 +705,13 @@ void TDataSet::openStore()
             f->m_slot = calcSlot++;
     }
     m_calcBuffer.assign(size_t(calcSlot), QVariant());
+    clearRows();
+    ++m_generation;
+}
+
+// Forgets every row and whatever pointed at one; the store itself is the caller's.
+void TDataSet::clearRows()
+{
     m_order.clear();
     m_view.clear();
     m_deleted.clear();
@@ -716,7 +722,18 @@ void TDataSet::openStore()
     m_eof = m_bof = true;
     m_modified = false;
     m_lookupIndexes.clear();
-    ++m_generation;
+}
+
+// The rows are in: browse them and tell everyone.
+void TDataSet::finishOpen()
+{
+    m_state = TDataSetState::Browse;
+    rebuildView(false);
+    notify(Note::State);
+    if (OnStateChange)
+        OnStateChange(this);
+    if (AfterOpen)
+        AfterOpen(this);
 }
 
 void TDataSet::Open()
@@ -733,13 +750,7 @@ void TDataSet::CreateDataSet()
     if (BeforeOpen)
         BeforeOpen(this);
     openStore();
-    m_state = TDataSetState::Browse;
-    rebuildView(false);
-    notify(Note::State);
-    if (OnStateChange)
-        OnStateChange(this);
-    if (AfterOpen)
-        AfterOpen(this);
+    finishOpen();
 }
 
 void TDataSet::LoadFrom(TRowReader &reader)
@@ -874,18 +885,10 @@ void TDataSet::LoadFrom(TRowReader &reader)
         }
     } catch (...) {
         m_store.reset();
-        m_order.clear();
-        m_view.clear();
-        m_deleted.clear();
+        clearRows();
         throw;
     }
-    m_state = TDataSetState::Browse;
-    rebuildView(false);
-    notify(Note::State);
-    if (OnStateChange)
-        OnStateChange(this);
-    if (AfterOpen)
-        AfterOpen(this);
+    finishOpen();
 }
 
 void TDataSet::Close()
@@ -896,16 +899,7 @@ void TDataSet::Close()
         BeforeClose(this);
     m_state = TDataSetState::Inactive;
     m_store.reset();
-    m_order.clear();
-    m_view.clear();
-    m_deleted.clear();
-    m_buffer.clear();
-    m_cursor = -1;
-    m_pendingRow = -1;
-    m_calcRow = -1;
-    m_eof = m_bof = true;
-    m_modified = false;
-    m_lookupIndexes.clear();
+    clearRows();
     bumpVersion();
     notify(Note::DataSet);
     notify(Note::State);
@@ -1351,41 +1345,17 @@ void TDataSet::fieldChanged(TField *field)
 
 void TDataSet::Append()
 {
-    checkActive();
-    CheckBrowseMode();
-    if (BeforeInsert)
-        BeforeInsert(this);
-    if (BeforeScroll)
-        BeforeScroll(this);
-    const int row = m_store->appendNullRow();
-    m_deleted.push_back(false);
-    m_cursorBeforeInsert = m_cursor;
-    m_order.push_back(row);
-    const int pos = int(m_view.size());
-    notify(Note::AboutToInsert, pos);
-    m_view.push_back(row);
-    m_cursor = pos;
-    m_pendingRow = row;
-    m_buffer.assign(size_t(m_store->columnCount()), QVariant());
-    m_modified = false;
-    m_eof = true;
-    m_bof = false;
-    m_calcRow = -1;
-    notify(Note::Inserted, pos);
-    setState(TDataSetState::Insert);
-    try {
-        if (OnNewRecord)
-            OnNewRecord(this);
-    } catch (...) {
-        Cancel();
-        throw;
-    }
-    if (AfterInsert)
-        AfterInsert(this);
-    afterScroll();
+    insertRecord(true);
 }
 
 void TDataSet::Insert()
+{
+    insertRecord(false);
+}
+
+// A new record after the last one (append) or before the current one; the row joins the
+// natural order at the same place, so that a later filter or sort keeps it there.
+void TDataSet::insertRecord(bool append)
 {
     checkActive();
     CheckBrowseMode();
@@ -1396,21 +1366,20 @@ void TDataSet::Insert()
     const int row = m_store->appendNullRow();
     m_deleted.push_back(false);
     m_cursorBeforeInsert = m_cursor;
-    const int pos = m_cursor < 0 ? 0 : m_cursor;
-    const int before = currentRow();
-    if (before >= 0) {
-        const auto it = std::find(m_order.begin(), m_order.end(), before);
-        m_order.insert(it, row);
-    } else {
+    const int before = append ? -1 : currentRow();
+    if (before >= 0)
+        m_order.insert(std::find(m_order.begin(), m_order.end(), before), row);
+    else
         m_order.push_back(row);
-    }
+    const int pos = append ? int(m_view.size()) : std::max(m_cursor, 0);
     notify(Note::AboutToInsert, pos);
     m_view.insert(m_view.begin() + pos, row);
     m_cursor = pos;
     m_pendingRow = row;
     m_buffer.assign(size_t(m_store->columnCount()), QVariant());
     m_modified = false;
-    m_eof = m_bof = false;
+    m_eof = append;
+    m_bof = false;
     m_calcRow = -1;
     notify(Note::Inserted, pos);
     setState(TDataSetState::Insert);

@@ -416,7 +416,11 @@ private:
     void setState(TDataSetState state);
     void bumpVersion();
     void rebuildView(bool keepCurrent);
+    void deleteFields();
     void openStore();
+    void clearRows();
+    void finishOpen();
+    void insertRecord(bool append);
     void doScroll(int newCursor);
     void afterScroll();
     void calcRow(int row) const;
