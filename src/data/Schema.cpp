@@ -229,7 +229,7 @@ QList<Table> buildTables()
             {ref("ItemId", "outlay_item"), ref("BankId", "fn_bank"), ref("HandmanId", "employee"),
              ref("ClientId", "Client"), ref("HouseId", "warehouse"), ref("SalemanId", "employee")});
 
-    // System tables. Texts the design leaves without a width get one that fits what they
+    // System tables. Texts without a width of their own get one that fits what they
     // hold: login names as wide as the documents' Billman, paths and addresses wide.
     // The password column is wider than a typed password so that it can hold a hash.
     Table op = makeTable("operator", "LoginId", KeyKind::Assigned,
