@@ -57,11 +57,23 @@ void centreOn(QWidget *window, const QWidget *on)
 
 } // namespace DialogPlacement
 
-TADlgFrm::TADlgFrm(QWidget *parent)
+namespace {
+
+// Enter moves between the fields; a button is pressed by it only when it has the focus.
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+ButtonRowDialog::ButtonRowDialog(QWidget *parent)
     : TaFrm(parent, Qt::Dialog)
 {
-    setObjectName(QStringLiteral("ADlgFrm"));
-
     auto *outer = new QVBoxLayout(this);
     m_client = new QWidget(this);
     m_client->setObjectName(QStringLiteral("ClientArea1"));
@@ -73,25 +85,64 @@ TADlgFrm::TADlgFrm(QWidget *parent)
     BgBevel1->setFrameShadow(QFrame::Sunken);
     outer->addWidget(BgBevel1);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    OkBtn1 = new QPushButton(QStringLiteral("确定(&O)"), this);
-    OkBtn1->setObjectName(QStringLiteral("OkBtn1"));
-    CancelBtn1 = new QPushButton(QStringLiteral("取消"), this);
-    CancelBtn1->setObjectName(QStringLiteral("CancelBtn1"));
-    HelpBtn1 = new QPushButton(QStringLiteral("帮助"), this);
-    HelpBtn1->setObjectName(QStringLiteral("HelpBtn1"));
-    // Enter moves between the fields; no button is pressed by it unless it has the focus.
-    for (QPushButton *b : {OkBtn1, CancelBtn1, HelpBtn1}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        row->addWidget(b);
-    }
-    outer->addLayout(row);
+    m_row = new QHBoxLayout;
+    m_row->addStretch(1);
+    HelpBtn1 = makeButton(this, QStringLiteral("帮助"), QStringLiteral("HelpBtn1"));
+    m_row->addWidget(HelpBtn1);
+    m_rowButtons.append(HelpBtn1);
+    outer->addLayout(m_row);
 
+    connect(HelpBtn1, &QPushButton::clicked, this, &ButtonRowDialog::HelpBtn1Click);
+}
+
+QPushButton *ButtonRowDialog::addRowButton(const QString &caption, const QString &name)
+{
+    QPushButton *b = makeButton(this, caption, name);
+    m_row->insertWidget(m_row->indexOf(HelpBtn1), b);
+    m_rowButtons.insert(m_rowButtons.indexOf(HelpBtn1), b);
+    return b;
+}
+
+QPushButton *ButtonRowDialog::addSideButton(QBoxLayout *column, const QString &caption,
+                                            const QString &name)
+{
+    QPushButton *b = makeButton(m_client, caption, name);
+    column->addWidget(b);
+    return b;
+}
+
+void ButtonRowDialog::HelpBtn1Click()
+{
+    ShowHelp(QString());
+}
+
+void ButtonRowDialog::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (!m_placed) {
+        m_placed = true;
+        DialogPlacement::orderButtonsLast(this, m_rowButtons);
+        DialogPlacement::centreOn(this, centreTarget());
+    }
+}
+
+void ButtonRowDialog::closeEvent(QCloseEvent *event)
+{
+    // Closing from the title bar is a cancel: nothing to check.
+    QDialog::closeEvent(event);
+}
+
+// ------------------------------------------------------------------------------------------
+// TADlgFrm
+
+TADlgFrm::TADlgFrm(QWidget *parent)
+    : ButtonRowDialog(parent)
+{
+    setObjectName(QStringLiteral("ADlgFrm"));
+    OkBtn1 = addRowButton(QStringLiteral("确定(&O)"), QStringLiteral("OkBtn1"));
+    CancelBtn1 = addRowButton(QStringLiteral("取消"), QStringLiteral("CancelBtn1"));
     connect(OkBtn1, &QPushButton::clicked, this, &TADlgFrm::OkBtn1Click);
     connect(CancelBtn1, &QPushButton::clicked, this, &TADlgFrm::CancelBtn1Click);
-    connect(HelpBtn1, &QPushButton::clicked, this, &TADlgFrm::HelpBtn1Click);
 }
 
 void TADlgFrm::OkBtn1Click()
@@ -104,11 +155,6 @@ void TADlgFrm::CancelBtn1Click()
     reject();
 }
 
-void TADlgFrm::HelpBtn1Click()
-{
-    ShowHelp(QString());
-}
-
 void TADlgFrm::done(int result)
 {
     if (result == Accepted && !CloseQuery())
@@ -116,18 +162,7 @@ void TADlgFrm::done(int result)
     TaFrm::done(result);
 }
 
-void TADlgFrm::showEvent(QShowEvent *event)
+const QWidget *TADlgFrm::centreTarget() const
 {
-    TaFrm::showEvent(event);
-    if (!m_placed) {
-        m_placed = true;
-        DialogPlacement::orderButtonsLast(this, {OkBtn1, CancelBtn1, HelpBtn1});
-        DialogPlacement::centreOn(this, parentWidget() ? parentWidget()->window() : nullptr);
-    }
-}
-
-void TADlgFrm::closeEvent(QCloseEvent *event)
-{
-    // Closing from the title bar is a cancel: nothing to check.
-    QDialog::closeEvent(event);
+    return parentWidget() ? parentWidget()->window() : nullptr;
 }
