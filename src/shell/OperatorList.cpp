@@ -33,16 +33,9 @@ TOperatorsFrm::TOperatorsFrm(QWidget *parent)
     row->addLayout(left, 1);
 
     auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, ClientArea());
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnProperty1 = button(QStringLiteral("属性"), "btnProperty1");
-    btnAdd1 = button(QStringLiteral("添加"), "btnAdd1");
-    btnDelete1 = button(QStringLiteral("删除"), "btnDelete1");
+    btnProperty1 = addSideButton(buttons, QStringLiteral("属性"), QStringLiteral("btnProperty1"));
+    btnAdd1 = addSideButton(buttons, QStringLiteral("添加"), QStringLiteral("btnAdd1"));
+    btnDelete1 = addSideButton(buttons, QStringLiteral("删除"), QStringLiteral("btnDelete1"));
     buttons->addStretch(1);
     row->addLayout(buttons);
 

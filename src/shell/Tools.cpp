@@ -35,16 +35,10 @@ TToolsFrm::TToolsFrm(QWidget *parent)
     ListBox1->setMinimumSize(260, 200);
     row->addWidget(ListBox1, 1);
     auto *buttons = new QVBoxLayout;
-    auto button = [this, buttons](const QString &caption, const char *name) {
-        auto *b = new QPushButton(caption, ClientArea());
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-        return b;
-    };
-    btnNew1 = button(QStringLiteral("创建新链接..."), "btnNew1");
-    btnProperty1 = button(QStringLiteral("属性..."), "btnProperty1");
-    btnDelete1 = button(QStringLiteral("删除(&D)"), "btnDelete1");
+    btnNew1 = addSideButton(buttons, QStringLiteral("创建新链接..."), QStringLiteral("btnNew1"));
+    btnProperty1
+            = addSideButton(buttons, QStringLiteral("属性..."), QStringLiteral("btnProperty1"));
+    btnDelete1 = addSideButton(buttons, QStringLiteral("删除(&D)"), QStringLiteral("btnDelete1"));
     buttons->addStretch(1);
     row->addLayout(buttons);
     layout->addLayout(row, 1);
