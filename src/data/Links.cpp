@@ -2,6 +2,7 @@
 
 #include "data/Database.h"
 #include "data/Dialogs.h"
+#include "data/Operators.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -156,8 +157,11 @@ bool TLink::Load(int id)
     return true;
 }
 
+// The tools window checks the right when it opens; the writes check it again, so that an
+// editor reached some other way cannot change the menu of every operator.
 void TLink::Insert()
 {
+    gOperator->CheckRight(Right::ToolsSetup);
     gDatabase->Execute(QStringLiteral("insert into link(GroupId,Title,lpFile,lpParameters,Note)"
                                       "values(:GroupId,:Title,:lpFile,:lpParameters,:Note)"),
                        {{QStringLiteral("GroupId"), GroupId},
@@ -169,6 +173,7 @@ void TLink::Insert()
 
 void TLink::Update()
 {
+    gOperator->CheckRight(Right::ToolsSetup);
     gDatabase->Execute(QStringLiteral("update link set GroupId=:GroupId,Title=:Title,"
                                       "lpFile=:lpFile,lpParameters=:lpParameters,Note=:Note "
                                       "where Id=:Id"),
@@ -182,6 +187,7 @@ void TLink::Update()
 
 void TLink::Remove()
 {
+    gOperator->CheckRight(Right::ToolsSetup);
     gDatabase->Execute(QStringLiteral("delete from link where Id=:Id"),
                        {{QStringLiteral("Id"), Id}});
 }
