@@ -2,6 +2,7 @@
 
 #include "data/Conversions.h"
 #include "data/Dialogs.h"
+#include "data/Operators.h"
 
 #include <QHash>
 
@@ -229,6 +230,8 @@ bool TCompany::Exists() const
 
 void TCompany::Save()
 {
+    // The profile prints on every report: changing it takes the right, wherever it is called.
+    gOperator->CheckRight(Right::CompanyInfo);
     const TDBParameters params = {
             {QStringLiteral("CompanyName"), CompanyName},
             {QStringLiteral("Manager"), Manager},
@@ -264,12 +267,16 @@ void TCompany::Edit(bool viewOnly)
     const EditDialog &dialog = editDialog();
     if (!dialog)
         return;
+    const TCompany before = *this;
     TCompany entered = *this;
     while (dialog(entered, viewOnly)) {
         *this = entered;
         try {
             Save();
             return;
+        } catch (const EAbort &) {
+            *this = before;
+            throw;
         } catch (const Exception &e) {
             ShowInfo(e.message());
             Load();

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "data/Operators.h"
 #include "data/qxProj.h"
 
 #include <QtTest>
@@ -25,12 +26,14 @@ private Q_SLOTS:
         gKeyValues->DataSet()->Close();
         gPickListSet->DataSet()->Close();
         *gCompany = TCompany();
+        gOperator->Load("sa");
     }
     void cleanup()
     {
         gKeyValues->DataSet()->Close();
         gPickListSet->DataSet()->Close();
         TCompany::SetEditDialog({});
+        gOperator->Clear();
         db.reset();
     }
 
@@ -155,6 +158,25 @@ private Q_SLOTS:
         QCOMPARE(loaded.Profile, QStringLiteral("第一行\n第二行"));
         QVERIFY(loaded.Updated);
         QVERIFY(loaded.Fax.isEmpty());
+    }
+
+    void companySaveNeedsTheRight()
+    {
+        gDatabase->Execute(
+                "insert into operator(LoginId, Password, Rights) values ('clerk', '', ',12,')");
+        gOperator->Load("clerk");
+        MessageRecorder rec;
+        gCompany->CompanyName = "澄川商贸";
+        QVERIFY_THROWS_EXCEPTION(EAbort, gCompany->Save());
+        TCompany::SetEditDialog([](TCompany &values, bool) {
+            values.CompanyName = "改名";
+            return true;
+        });
+        QVERIFY_THROWS_EXCEPTION(EAbort, gCompany->Edit(false));
+        QCOMPARE(rec.count(), 2); // the rights message, nothing else
+        QVERIFY(rec.texts().first().contains("(10000)"));
+        QCOMPARE(count("select count(*) from Company"), 0);
+        QVERIFY(gCompany->CompanyName != QStringLiteral("改名"));
     }
 
     void companyLoadWithoutRowKeepsValues()

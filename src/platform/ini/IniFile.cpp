@@ -4,6 +4,8 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <sys/stat.h>
+
 IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
 {
@@ -66,10 +68,13 @@ bool IniFile::save() const
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Private before the first byte is written: the file may hold scrambled passwords, and the
+    // temporary file would otherwise be readable by others until it replaces the old one.
+    if (::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0)
+        return false;
     f.write(text.toUtf8());
     if (!f.commit())
         return false;
-    QFile::setPermissions(m_fileName, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }
 
