@@ -25,6 +25,7 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <cmath>
 #include <xlsxwriter.h>
@@ -1776,11 +1777,15 @@ void TqxDBGrid::ExportToExcel()
 {
     const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
     const QString base = objectName().isEmpty() ? QStringLiteral("grid") : objectName();
-    const QString fileName
-            = QDir(dir).filePath(QStringLiteral("%1-%2.xlsx")
-                                         .arg(base,
-                                              QDateTime::currentDateTime().toString(
-                                                      QStringLiteral("yyyyMMdd-hhmmss-zzz"))));
+    // A name of its own, claimed atomically: two exports at the same moment (two windows, two
+    // users of one machine) never write into each other's file.
+    QTemporaryFile claim(QDir(dir).filePath(base + QStringLiteral("-XXXXXX.xlsx")));
+    claim.setAutoRemove(false);
+    if (!claim.open())
+        throw Exception(QStringLiteral("无法在临时文件夹\"%1\"中创建Excel文件.")
+                                .arg(QDir::toNativeSeparators(dir)));
+    const QString fileName = claim.fileName();
+    claim.close();
     WriteXlsx(fileName);
     lastExcelFile() = fileName;
     if (!openFile(fileName))
