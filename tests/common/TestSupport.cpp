@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Schema.h"
 
+#include <QApplication>
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
@@ -181,4 +182,20 @@ void LocalHttpServer::onConnection()
             sock->disconnectFromHost();
         });
     }
+}
+
+ModalScript::ModalScript(std::initializer_list<Step> steps)
+    : m_steps(steps)
+{
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || m_steps.empty())
+            return;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        ++done;
+        step(w);
+    });
+    m_timer.start();
 }

@@ -9,6 +9,10 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
 
 // Which engine this run of a SQL suite uses (PELMAR_TEST_ENGINE, "sqlite" by default).
@@ -105,4 +109,19 @@ private:
     };
     QTcpServer m_server;
     QHash<QString, Answer> m_answers;
+};
+
+// Plays steps against the modal windows the code under test opens: each tick runs the next
+// step on the active modal window, so a dialog shown again after a refusal gets the next one.
+class ModalScript
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+    explicit ModalScript(std::initializer_list<Step> steps);
+    int done = 0;
+    bool finished() const { return m_steps.empty(); }
+
+private:
+    std::deque<Step> m_steps;
+    QTimer m_timer;
 };

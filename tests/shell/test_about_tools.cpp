@@ -32,32 +32,6 @@
 
 namespace {
 
-// Runs the next step on the active modal window at each tick (see test_login.cpp).
-class ModalScript
-{
-public:
-    using Step = std::function<void(QWidget *)>;
-    explicit ModalScript(std::initializer_list<Step> steps)
-        : m_steps(steps)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || m_steps.empty())
-                return;
-            Step step = std::move(m_steps.front());
-            m_steps.pop_front();
-            step(w);
-        });
-        m_timer.start();
-    }
-    bool finished() const { return m_steps.empty(); }
-
-private:
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-};
-
 struct LinkRow
 {
     int id = -1;

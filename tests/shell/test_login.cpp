@@ -24,35 +24,6 @@
 
 namespace {
 
-// Plays steps against the modal windows the code under test opens: each tick runs the next
-// step on the active modal window, so a dialog shown again after a refusal gets the next one.
-class ModalScript
-{
-public:
-    using Step = std::function<void(QWidget *)>;
-    explicit ModalScript(std::initializer_list<Step> steps)
-        : m_steps(steps)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget *w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible() || m_steps.empty())
-                return;
-            Step step = std::move(m_steps.front());
-            m_steps.pop_front();
-            ++done;
-            step(w);
-        });
-        m_timer.start();
-    }
-    int done = 0;
-    bool finished() const { return m_steps.empty(); }
-
-private:
-    std::deque<Step> m_steps;
-    QTimer m_timer;
-};
-
 template<typename T>
 T *find(QWidget *w, const char *name)
 {
