@@ -60,19 +60,6 @@ QString errorText(const QSqlError &e)
 
 TDatabase *const gDatabase = &s_database;
 
-QString ConnStrValue(const QString &connStr, const QString &key)
-{
-    const QString wanted = QString(key).remove(QLatin1Char(' '));
-    for (const QString &part : connStr.split(QLatin1Char(';'))) {
-        const qsizetype eq = part.indexOf(QLatin1Char('='));
-        if (eq < 0)
-            continue;
-        if (part.left(eq).remove(QLatin1Char(' ')).compare(wanted, Qt::CaseInsensitive) == 0)
-            return part.mid(eq + 1).trimmed();
-    }
-    return QString();
-}
-
 TDatabase::TDatabase() = default;
 
 TDatabase::~TDatabase()
@@ -358,4 +345,52 @@ void TDatabase::RollbackTrans()
         return;
     m_inTransaction = false;
     connection().rollback();
+}
+
+QVariant TDatabase::Scalar(const QString &sql, const TDBParameters &params)
+{
+    QSqlQuery q = OpenQuery(sql, params);
+    return q.next() ? q.value(0) : QVariant();
+}
+
+// TTransaction -------------------------------------------------------------------------------
+
+namespace {
+int s_savepoints = 0;
+}
+
+TTransaction::TTransaction(TDatabase *database)
+    : m_database(database)
+{
+    if (m_database->InTransaction()) {
+        m_savepoint = QStringLiteral("sp%1").arg(++s_savepoints);
+        m_database->Execute(QStringLiteral("savepoint ") + m_savepoint);
+    } else {
+        m_database->BeginTrans();
+    }
+}
+
+TTransaction::~TTransaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            m_database->RollbackTrans();
+        } else if (m_database->InTransaction()) {
+            m_database->Execute(QStringLiteral("rollback to savepoint ") + m_savepoint);
+            m_database->Execute(QStringLiteral("release savepoint ") + m_savepoint);
+        }
+    } catch (...) {
+        // Already unwinding from the error that matters; a lost connection has rolled back.
+    }
+}
+
+void TTransaction::Commit()
+{
+    m_done = true;
+    if (m_savepoint.isEmpty())
+        m_database->CommitTrans();
+    else
+        m_database->Execute(QStringLiteral("release savepoint ") + m_savepoint);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/ConnStr.h"
 #include "platform/core/Exception.h"
 
 #include <QByteArray>
@@ -10,6 +11,81 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+
+// What went wrong in the database. Every such error is one the user can read and act on:
+// it is shown once, in Chinese, and never offers a bug report.
+class EDatabaseError : public Exception
+{
+public:
+    EDatabaseError(QString message, QString engineText = QString(), QString statement = QString(),
+                   QString nativeCode = QString())
+        : Exception(std::move(message))
+        , m_engineText(std::move(engineText))
+        , m_statement(std::move(statement))
+        , m_nativeCode(std::move(nativeCode))
+    { }
+    bool expected() const noexcept override { return true; }
+    // The engine's own text, the statement that failed and the engine's error code
+    // (SQLSTATE on PostgreSQL, the result code on SQLite).
+    const QString &engineText() const noexcept { return m_engineText; }
+    const QString &statement() const noexcept { return m_statement; }
+    const QString &nativeCode() const noexcept { return m_nativeCode; }
+
+private:
+    QString m_engineText;
+    QString m_statement;
+    QString m_nativeCode;
+};
+
+// A statement the engine refused. Its message is the engine's text, "\r\n" and the statement.
+class EStatementError : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// A write refused by a rule of the schema: a reference, a width or value check, a unique key
+// or a required column. `column()` names the column where the engine says which.
+class EIntegrityError : public EStatementError
+{
+public:
+    enum class Rule { Reference, Check, Unique, NotNull };
+    EIntegrityError(Rule rule, QString column, QString message, QString engineText,
+                    QString statement, QString nativeCode)
+        : EStatementError(std::move(message), std::move(engineText), std::move(statement),
+                          std::move(nativeCode))
+        , m_rule(rule)
+        , m_column(std::move(column))
+    { }
+    Rule rule() const noexcept { return m_rule; }
+    const QString &column() const noexcept { return m_column; }
+
+private:
+    Rule m_rule;
+    QString m_column;
+};
+
+// The connection to the server broke (server stopped or restarted, network gone, no answer
+// within the time-out). Whether a write reached the database is unknown.
+class EConnectionLost : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// Another program holds the database file locked.
+class EDatabaseBusy : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
+// The database cannot take the write: a read-only file or a full disk.
+class EStorageError : public EDatabaseError
+{
+public:
+    using EDatabaseError::EDatabaseError;
+};
 
 // A named value parameter of a statement. The name may be written with or without the
 // leading colon.
@@ -33,9 +109,7 @@ using TxDBParameters = QList<TxDBParameter>;
 inline const QString ProviderPostgres = QStringLiteral("QPSQL");
 inline const QString ProviderSqlite = QStringLiteral("QSQLITE");
 
-// Reads the value of one key of a "Key=Value;" connection string: the text after the key
-// name and its "=" up to the next ";" (keys compared without regard to case and spaces).
-QString ConnStrValue(const QString &connStr, const QString &key);
+
 
 // The one connection of the program, shared by every record set.
 class TDatabase
@@ -78,6 +152,10 @@ public:
     QString SqlDate(const QDate &date) const;
     QDateTime ServerNow();
 
+    // The first column of the first row, or an invalid value when there is no row. For the
+    // one-off questions that used to borrow the shared scratch set.
+    QVariant Scalar(const QString &sql, const TDBParameters &params = {});
+
     void BeginTrans();
     void CommitTrans();
     void RollbackTrans();
@@ -108,3 +186,23 @@ private:
 };
 
 extern TDatabase *const gDatabase;
+
+// Brackets a write of more than one statement: begins a transaction, commits when told,
+// and rolls back in its destructor when the work ended early. Inside another transaction it
+// works on a savepoint, so a routine that guards its own writes can be called from one that
+// guards a larger write.
+class TTransaction
+{
+public:
+    explicit TTransaction(TDatabase *database = gDatabase);
+    ~TTransaction();
+    TTransaction(const TTransaction &) = delete;
+    TTransaction &operator=(const TTransaction &) = delete;
+
+    void Commit();
+
+private:
+    TDatabase *m_database;
+    QString m_savepoint; // empty for the outermost transaction
+    bool m_done = false;
+};

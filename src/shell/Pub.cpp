@@ -4,6 +4,7 @@
 #include "data/Dialogs.h"
 #include "data/Paths.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/Http.h"
 #include "shell/Bugger.h"
@@ -17,53 +18,34 @@
 
 TPubFrm *PubFrm = nullptr;
 
-namespace {
-
-TApplication::ExceptionHandler &exceptionHandler()
-{
-    static TApplication::ExceptionHandler h;
-    return h;
-}
-
-} // namespace
 
 TApplication::TApplication(int &argc, char **argv)
     : QApplication(argc, argv)
-{ }
+{
+    SetExceptionHandler({});
+}
 
 bool TApplication::notify(QObject *receiver, QEvent *event)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception &error) {
-        HandleException(receiver, error);
-    } catch (...) {
-        // Not one of ours and not the standard library's: still no reason to end the program.
-        HandleException(receiver, Exception(QStringLiteral("未知错误")));
-    }
-    return false;
+    // The last net under every event handler: what a handler did not guard itself is
+    // reported here instead of ending the program.
+    return GuardedValue(receiver, false,
+                        [&] { return QApplication::notify(receiver, event); });
 }
 
 TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandler handler)
 {
-    ExceptionHandler old = std::move(exceptionHandler());
-    exceptionHandler() = std::move(handler);
-    return old;
+    // Without PubFrm an error is still shown, plainly.
+    if (!handler)
+        handler = [](QObject *, const std::exception &error) {
+            ShowInfo(ExceptionMessage(error));
+        };
+    return SetErrorReporter(std::move(handler));
 }
 
 void TApplication::HandleException(QObject *sender, const std::exception &error)
 {
-    // A refused right has told the user already.
-    if (dynamic_cast<const EAbort *>(&error))
-        return;
-    try {
-        if (exceptionHandler())
-            exceptionHandler()(sender, error);
-        else
-            ShowInfo(ExceptionMessage(error));
-    } catch (...) {
-        // The handler is the last stop: an error while reporting an error is dropped.
-    }
+    ReportError(sender, error);
 }
 
 QString ExceptionClassName(const std::exception &error)
@@ -216,6 +198,12 @@ void TPubFrm::ApplicationEvents1Exception(QObject *, const std::exception &error
         return;
     try {
         const QString message = ExceptionMessage(error);
+        // A refused statement, a lost connection, a busy database: the user can act on
+        // the message, and a bug report would tell the maker nothing.
+        if (const auto *own = dynamic_cast<const Exception *>(&error); own && own->expected()) {
+            ShowInfo(message);
+            return;
+        }
         // Which window and control failed, taken before the question box moves the focus.
         const TBugReport report = TBugReport::Capture(message, ExceptionClassName(error));
         const QString text = QStringLiteral("\r\n非常抱歉,系统遇到如下异常:\r\n\r\n") + message

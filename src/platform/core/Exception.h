@@ -17,6 +17,11 @@ public:
     const QString &message() const noexcept { return m_message; }
     const char *what() const noexcept override { return m_utf8.constData(); }
 
+    // An error the user can understand and act on (a refused statement, a lost
+    // connection, a busy or damaged database): shown once, with no offer of a bug
+    // report. Everything else is a fault of the program and offers one.
+    virtual bool expected() const noexcept { return false; }
+
 private:
     QString m_message;
     QByteArray m_utf8;
@@ -30,4 +35,5 @@ public:
     EAbort()
         : Exception(QStringLiteral("Operation aborted"))
     { }
+    bool expected() const noexcept override { return true; }
 };
