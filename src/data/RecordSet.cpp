@@ -2,6 +2,8 @@
 
 #include "data/Dialogs.h"
 
+#include <QScopeGuard>
+
 #include <QElapsedTimer>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -59,13 +61,8 @@ template<class Work>
 void withControlsDisabled(TDataSet *dataSet, Work &&work)
 {
     dataSet->DisableControls();
-    try {
-        work();
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const auto wake = qScopeGuard([dataSet] { dataSet->EnableControls(); });
+    work();
 }
 
 // Writes the values into the record being edited and posts it; a value the field refuses
@@ -113,17 +110,19 @@ int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
     m_dataSet->Close();
     m_sql = sql;
     m_params = params;
+    // A set without declared fields takes the columns of each result as they come.
+    if (!m_declared)
+        m_dataSet->ClearFields();
     try {
-        // A set without declared fields takes the columns of each result as they come.
-        if (!m_declared)
-            m_dataSet->ClearFields();
         QSqlQuery query = gDatabase->OpenQuery(sql, params);
         QueryReader reader(query);
         m_dataSet->LoadFrom(reader);
         m_generation = gDatabase->ConnectionGeneration();
-    } catch (const Exception &e) {
-        ShowInfo(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
-                 + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.message());
+    } catch (const EStatementError &e) {
+        // The statement and the engine's words, shown once where the command ends.
+        throw EStatementError(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
+                                      + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.engineText(),
+                              e.engineText(), sql, e.nativeCode());
     }
     return m_dataSet->RecordCount();
 }
