@@ -65,6 +65,15 @@ void withControlsDisabled(TDataSet *dataSet, Work &&work)
     work();
 }
 
+// A read that failed: the statement and the engine's words, shown once where the command
+// ends.
+EStatementError statementError(const QString &sql, const QString &why, const QString &code)
+{
+    return EStatementError(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
+                                   + QStringLiteral("\r\n\r\n错误提示:\r\n") + why,
+                           why, sql, code);
+}
+
 // Writes the values into the record being edited and posts it; a value the field refuses
 // leaves the data set as it was.
 void postValues(TDataSet *dataSet, const TRecordSet::TFieldValues &values)
@@ -119,10 +128,15 @@ int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
         m_dataSet->LoadFrom(reader);
         m_generation = gDatabase->ConnectionGeneration();
     } catch (const EStatementError &e) {
-        // The statement and the engine's words, shown once where the command ends.
-        throw EStatementError(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
-                                      + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.engineText(),
-                              e.engineText(), sql, e.nativeCode());
+        throw statementError(sql, e.engineText(), e.nativeCode());
+    } catch (const EDatabaseError &) {
+        // A lost connection, a locked or damaged database: their own words say more.
+        throw;
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        // The result does not fit the declared fields.
+        throw statementError(sql, e.message(), QString());
     }
     return m_dataSet->RecordCount();
 }
