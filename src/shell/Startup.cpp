@@ -192,9 +192,7 @@ int RunMainBlock()
             main->showMaximized();
             StartupPrompts(*main);
             // 17.
-            QObject::connect(main.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
-            if (main->isVisible())
-                result = QApplication::exec();
+            result = RunMainWindowLoop(*main);
         } else {
             main->close();
         }
