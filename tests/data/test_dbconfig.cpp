@@ -97,10 +97,9 @@ private Q_SLOTS:
             QVERIFY(f.open(QIODevice::WriteOnly));
             file = folder + QStringLiteral("/cfg.ini");
         }
-        const QString readError = QStringLiteral("\r\n无法读取配置文件 %1,本次使用默认的本地数据库.\t")
-                                          .arg(file);
-        const QString saveError
-                = QStringLiteral("无法保存配置文件 %1,连接设置没有保存.").arg(file);
+        const QString readError
+                = QStringLiteral("\r\n无法读取配置文件 %1,本次使用默认的本地数据库.\t").arg(file);
+        const QString saveError = QStringLiteral("无法保存配置文件 %1,连接设置没有保存.").arg(file);
         MessageRecorder rec;
         {
             TDBConfiger c(file);
@@ -205,20 +204,38 @@ private Q_SLOTS:
         QTest::addColumn<QString>("connStr");
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::newRow("spaces in the key") << "Provider=QSQLITE;Mode = ReadWrite;" << "mode"
+        QTest::newRow("spaces in the key") << "Provider=QSQLITE;Mode = ReadWrite;"
+                                           << "mode"
                                            << "ReadWrite";
-        QTest::newRow("equals in the value") << "Password=a=b;X=1" << "Password" << "a=b";
-        QTest::newRow("blanks trimmed") << "Password=  a b  ;X=1" << "Password" << "a b";
-        QTest::newRow("unclosed quote") << "Password=\"ab;X=1" << "Password" << "\"ab";
-        QTest::newRow("unclosed quote, next key")
-                << "Password=\"ab;X=1" << "X" << "1";
-        QTest::newRow("text after the quote") << "Password=\"a\"b;X=1" << "Password"
+        QTest::newRow("equals in the value") << "Password=a=b;X=1"
+                                             << "Password"
+                                             << "a=b";
+        QTest::newRow("blanks trimmed") << "Password=  a b  ;X=1"
+                                        << "Password"
+                                        << "a b";
+        QTest::newRow("unclosed quote") << "Password=\"ab;X=1"
+                                        << "Password"
+                                        << "\"ab";
+        QTest::newRow("unclosed quote, next key") << "Password=\"ab;X=1"
+                                                  << "X"
+                                                  << "1";
+        QTest::newRow("text after the quote") << "Password=\"a\"b;X=1"
+                                              << "Password"
                                               << "\"a\"b";
-        QTest::newRow("quote inside") << "Password=o'k;X=1" << "Password" << "o'k";
-        QTest::newRow("part without equals") << "junk;X=1" << "X" << "1";
-        QTest::newRow("first of two") << "X=1;X=2" << "X" << "1";
-        QTest::newRow("missing") << "X=1" << "Y" << "";
-        QTest::newRow("last without semicolon") << "A=1;Data Source=/x/y.db" << "Data Source"
+        QTest::newRow("quote inside") << "Password=o'k;X=1"
+                                      << "Password"
+                                      << "o'k";
+        QTest::newRow("part without equals") << "junk;X=1"
+                                             << "X"
+                                             << "1";
+        QTest::newRow("first of two") << "X=1;X=2"
+                                      << "X"
+                                      << "1";
+        QTest::newRow("missing") << "X=1"
+                                 << "Y"
+                                 << "";
+        QTest::newRow("last without semicolon") << "A=1;Data Source=/x/y.db"
+                                                << "Data Source"
                                                 << "/x/y.db";
     }
     void connStrValuesUnquoted()
@@ -247,12 +264,13 @@ private Q_SLOTS:
         TestDatabase db;
         PELMAR_REQUIRE_DB(db);
         const auto ident = [](const QString &name) {
-            return QLatin1Char('"') + QString(name).replace(QLatin1String("\""), QLatin1String("\"\""))
+            return QLatin1Char('"')
+                    + QString(name).replace(QLatin1String("\""), QLatin1String("\"\""))
                     + QLatin1Char('"');
         };
         gDatabase->Execute(QStringLiteral("drop role if exists ") + ident(name));
-        gDatabase->Execute(QStringLiteral("create role %1 login password 'p;w=\"x''y z'")
-                                   .arg(ident(name)));
+        gDatabase->Execute(
+                QStringLiteral("create role %1 login password 'p;w=\"x''y z'").arg(ident(name)));
         const auto dropRole = qScopeGuard([&] {
             QString error;
             if (gDatabase->TryConnect(db.connStr(), &error))
@@ -270,8 +288,7 @@ private Q_SLOTS:
         c.mssqlPw = QStringLiteral("p;w=\"x'y z");
         QVERIFY(c.Save());
         QString error;
-        QVERIFY2(gDatabase->TryConnect(TDBConfiger(ini()).GetConnStr(), &error),
-                 qPrintable(error));
+        QVERIFY2(gDatabase->TryConnect(TDBConfiger(ini()).GetConnStr(), &error), qPrintable(error));
         QCOMPARE(gDatabase->Scalar(QStringLiteral("select current_user")).toString(), name);
         gDatabase->Shutdown();
     }

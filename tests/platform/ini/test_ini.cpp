@@ -100,9 +100,9 @@ private Q_SLOTS:
         const QString file = path(QStringLiteral("mixed.ini"));
         QStringEncoder gbk("GBK");
         write(file,
-              QByteArray("[db]\r\nmssqlUser=") + QStringLiteral("张三").toUtf8() + "\r\njetUser="
-                      + gbk.encode(QStringLiteral("李四")) + "\n; " + QStringLiteral("备注").toUtf8()
-                      + "\n");
+              QByteArray("[db]\r\nmssqlUser=") + QStringLiteral("张三").toUtf8()
+                      + "\r\njetUser=" + gbk.encode(QStringLiteral("李四")) + "\n; "
+                      + QStringLiteral("备注").toUtf8() + "\n");
         {
             IniFile ini(file);
             QCOMPARE(ini.readString("db", "mssqlUser"), QStringLiteral("张三"));
@@ -113,7 +113,8 @@ private Q_SLOTS:
         QStringDecoder utf8(QStringDecoder::Utf8);
         const QString text = utf8.decode(saved);
         QVERIFY(!utf8.hasError());
-        QCOMPARE(text, QStringLiteral("[db]\nmssqlUser=张三\njetUser=李四\ndipUser=王五\n; 备注\n"));
+        QCOMPARE(text,
+                 QStringLiteral("[db]\nmssqlUser=张三\njetUser=李四\ndipUser=王五\n; 备注\n"));
     }
 
     // A write that fails half-way (here: the process may not grow a file past a few bytes,
@@ -128,7 +129,8 @@ private Q_SLOTS:
     {
         QFETCH(bool, batch);
         const QString file = path(QStringLiteral("full.ini"));
-        const QByteArray old = "[db]\nproviderIdx=0\nmssqlServer=old-server\n[Login]\nLastLoginId=sa\n";
+        const QByteArray old
+                = "[db]\nproviderIdx=0\nmssqlServer=old-server\n[Login]\nLastLoginId=sa\n";
         write(file, old);
         IniFile ini(file);
         const QString longValue(200, QLatin1Char('x'));
@@ -176,7 +178,8 @@ private Q_SLOTS:
     void unreadableFileIsLeftAlone()
     {
         QFETCH(bool, folder);
-        const QString file = path(folder ? QStringLiteral("folder.ini") : QStringLiteral("locked.ini"));
+        const QString file
+                = path(folder ? QStringLiteral("folder.ini") : QStringLiteral("locked.ini"));
         const QByteArray old = "[db]\nproviderIdx=0\n";
         if (folder) {
             QVERIFY(QDir().mkpath(file));
