@@ -1,15 +1,18 @@
 #include "data/DBConfig.h"
 
+#include "data/ConnStr.h"
 #include "data/Conversions.h"
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Paths.h"
+#include "platform/core/Guard.h"
 #include "platform/ini/IniFile.h"
 #include "platform/net/Http.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QFrame>
@@ -27,13 +30,27 @@
 namespace {
 const QString Db = QStringLiteral("db");
 constexpr int DefaultPort = 5432; // PostgreSQL's own port
+constexpr int DefaultProvider = 1; // the local file, as the cfg.ini that ships says
+
+ConnectionHelpHandler &helpHandler()
+{
+    static ConnectionHelpHandler handler;
+    return handler;
+}
 } // namespace
+
+ConnectionHelpHandler SetConnectionHelpHandler(ConnectionHelpHandler handler)
+{
+    ConnectionHelpHandler old = std::move(helpHandler());
+    helpHandler() = std::move(handler);
+    return old;
+}
 
 TDBConfiger::TDBConfiger(const QString &iniFile)
     : m_ini(std::make_unique<IniFile>(
             iniFile.isEmpty() ? Paths::besideExe(QStringLiteral("cfg.ini")) : iniFile))
 {
-    providerIdx = m_ini->readInteger(Db, QStringLiteral("providerIdx"), 0);
+    providerIdx = m_ini->readInteger(Db, QStringLiteral("providerIdx"), DefaultProvider);
     defaultCon = m_ini->readBool(Db, QStringLiteral("defaultCon"), true);
     mssqlServer = m_ini->readString(Db, QStringLiteral("mssqlServer"));
     mssqlPort = m_ini->readInteger(Db, QStringLiteral("mssqlPort"), DefaultPort);
@@ -45,6 +62,9 @@ TDBConfiger::TDBConfiger(const QString &iniFile)
     jetPw = Scramble(m_ini->readString(Db, QStringLiteral("jetPw")));
     dipUrl = m_ini->readString(Db, QStringLiteral("dipUrl"));
     dipUser = m_ini->readString(Db, QStringLiteral("dipUser"));
+    if (m_ini->readError())
+        m_errorText = QStringLiteral("无法读取配置文件 %1,本次使用默认的本地数据库.")
+                              .arg(QDir::toNativeSeparators(m_ini->fileName()));
 }
 
 TDBConfiger::~TDBConfiger() = default;
@@ -54,11 +74,17 @@ QString TDBConfiger::iniFileName() const
     return m_ini->fileName();
 }
 
+bool TDBConfiger::readFailed() const
+{
+    return m_ini->readError();
+}
+
 QString TDBConfiger::serverConnStr() const
 {
     return QStringLiteral("Provider=QPSQL;Persist Security Info=False;User ID=%1;Password=%2;"
                           "Initial Catalog=%3;Data Source=%4;Port=%5;Workstation ID=PELMAR")
-            .arg(mssqlUser, mssqlPw, mssqlDb, mssqlServer, QString::number(mssqlPort));
+            .arg(ConnStrQuote(mssqlUser), ConnStrQuote(mssqlPw), ConnStrQuote(mssqlDb),
+                 ConnStrQuote(mssqlServer), QString::number(mssqlPort));
 }
 
 QString TDBConfiger::fileConnStr() const
@@ -66,17 +92,18 @@ QString TDBConfiger::fileConnStr() const
     // SQLite files carry no password; the file's permissions protect it instead.
     return QStringLiteral(
                    "Provider=QSQLITE;Mode = ReadWrite;Data Source=%1;Persist Security Info=True")
-            .arg(jetfile);
+            .arg(ConnStrQuote(jetfile));
 }
 
 QString TDBConfiger::defaultFileConnStr()
 {
     return QStringLiteral("Provider=QSQLITE;Data Source=%1;Persist Security Info=True")
-            .arg(Paths::defaultDatabaseFile());
+            .arg(ConnStrQuote(Paths::defaultDatabaseFile()));
 }
 
-void TDBConfiger::Save()
+bool TDBConfiger::Save()
 {
+    m_ini->beginUpdate();
     m_ini->writeString(Db, QStringLiteral("mssqlServer"), mssqlServer);
     m_ini->writeInteger(Db, QStringLiteral("mssqlPort"), mssqlPort);
     m_ini->writeString(Db, QStringLiteral("mssqlDb"), mssqlDb);
@@ -97,10 +124,19 @@ void TDBConfiger::Save()
         connStr = fileConnStr();
     }
     m_ini->writeString(Db, QStringLiteral("ConnStr"), Scramble(connStr));
+    if (m_ini->endUpdate())
+        return true;
+    m_errorText = QStringLiteral("无法保存配置文件 %1,连接设置没有保存.")
+                          .arg(QDir::toNativeSeparators(m_ini->fileName()));
+    return false;
 }
 
 QString TDBConfiger::GetConnStr()
 {
+    if (m_ini->readError() && !m_readErrorShown) {
+        m_readErrorShown = true;
+        ShowInfo(m_errorText);
+    }
     if (providerIdx == 1 && defaultCon)
         return defaultFileConnStr();
     if (providerIdx == 2)
@@ -127,8 +163,9 @@ QString TDBConfiger::FetchDipConnStr()
     SetClientAlias(lines[0], lines[1], false);
     return QStringLiteral("Provider=QPSQL;Data Source=%1;Port=%2;User ID=%3;Password=%4;"
                           "Initial Catalog=%5;Persist Security Info=True")
-            .arg(lines[0].trimmed(), lines[1].trimmed(), lines[2].trimmed(), lines[3],
-                 lines[4].trimmed());
+            .arg(ConnStrQuote(lines[0].trimmed()), ConnStrQuote(lines[1].trimmed()),
+                 ConnStrQuote(lines[2].trimmed()), ConnStrQuote(lines[3]),
+                 ConnStrQuote(lines[4].trimmed()));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -247,12 +284,14 @@ TDBConfigFrm::TDBConfigFrm(QWidget *parent, const QString &iniFile)
     buttons->addWidget(cancel);
     root->addLayout(buttons);
 
-    connect(ok, &QPushButton::clicked, this, &TDBConfigFrm::OkBtn1Click);
+    connect(ok, &QPushButton::clicked, this, [this] { Guarded(this, [this] { OkBtn1Click(); }); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TDBConfigFrm::ComboBox1Change);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this,
+            [this] { Guarded(this, [this] { ComboBox1Change(); }); });
     connect(jetDefaultCheckBox1, &QCheckBox::toggled, this,
-            &TDBConfigFrm::jetDefaultCheckBox1Click);
-    connect(jetfileBtn1, &QPushButton::clicked, this, &TDBConfigFrm::jetfileBtn1Click);
+            [this] { Guarded(this, [this] { jetDefaultCheckBox1Click(); }); });
+    connect(jetfileBtn1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { jetfileBtn1Click(); }); });
 
     const TDBConfiger &c = *m_configer;
     mssqlServerEdit1->setText(c.mssqlServer);
@@ -327,19 +366,37 @@ void TDBConfigFrm::OkBtn1Click()
     c.dipUrl = edtDipUrl1->text();
     c.dipUser = edtDipUser1->text();
     c.providerIdx = ComboBox1->currentIndex();
-    c.Save();
+    if (!c.Save()) {
+        // Everything typed stays in the window: the user may free the disk or fix the file's
+        // permissions and press OK again, or note the settings down.
+        ShowInfo(c.errorText());
+        return;
+    }
     accept();
+}
+
+void TDBConfigFrm::ShowHelp()
+{
+    if (helpHandler())
+        helpHandler()(this);
 }
 
 void TDBConfigFrm::keyPressEvent(QKeyEvent *event)
 {
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (event->key() == Qt::Key_F1 && mods == Qt::NoModifier) {
+        Guarded(this, [this] { ShowHelp(); });
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         // Enter moves through the fields; on a button it presses the button.
-        if (auto *b = qobject_cast<QPushButton *>(focusWidget())) {
-            b->click();
-        } else {
-            focusNextChild();
-        }
+        Guarded(this, [this] {
+            if (auto *b = qobject_cast<QPushButton *>(focusWidget())) {
+                b->click();
+            } else {
+                focusNextChild();
+            }
+        });
         return;
     }
     QDialog::keyPressEvent(event);

@@ -1,10 +1,13 @@
 #include "platform/ini/IniFile.h"
 
 #include <QFile>
+#include <QList>
 #include <QSaveFile>
 #include <QStringDecoder>
 
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 IniFile::IniFile(const QString &fileName)
     : m_fileName(fileName)
@@ -15,26 +18,40 @@ IniFile::IniFile(const QString &fileName)
 void IniFile::load()
 {
     m_lines.clear();
+    m_readError = false;
     QFile f(m_fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.exists())
+        return; // no file: every setting has its default
+    if (!f.open(QIODevice::ReadOnly)) {
+        m_readError = true;
         return;
+    }
     QByteArray raw = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+        m_readError = true;
+        return;
+    }
     if (raw.startsWith("\xEF\xBB\xBF"))
         raw.remove(0, 3);
+    // Line by line: a file saved as UTF-8 may still carry a line that an older tool wrote in
+    // GBK, and one such line must not turn every other line into mojibake. Splitting the bytes
+    // at line breaks is safe for GBK too: its second bytes are never '\n' or '\r'.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(raw);
-    if (utf8.hasError()) {
-        QStringDecoder gbk("GBK");
-        if (gbk.isValid())
-            text = gbk.decode(raw);
-    }
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    const QStringList rows = text.split(QLatin1Char('\n'));
+    QStringDecoder gbk("GBK", QStringDecoder::Flag::Stateless);
+    const QList<QByteArray> rows = raw.split('\n');
     QString current;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString &row = rows.at(i);
-        if (i == rows.size() - 1 && row.isEmpty())
+        QByteArray bytes = rows.at(i);
+        if (i == rows.size() - 1 && bytes.isEmpty())
             break; // the file's final line break
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        utf8.resetState();
+        QString row = utf8.decode(bytes);
+        if (utf8.hasError() && gbk.isValid()) {
+            gbk.resetState();
+            row = gbk.decode(bytes);
+        }
         Line line;
         line.text = row;
         const QString t = row.trimmed();
@@ -58,24 +75,55 @@ void IniFile::load()
     }
 }
 
-bool IniFile::save() const
+bool IniFile::save()
 {
-    QString text;
-    for (const Line &l : m_lines) {
-        text += l.text;
-        text += QLatin1Char('\n');
+    if (m_readError)
+        return false;
+    if (m_updateDepth > 0) {
+        m_unsaved = true;
+        return true;
     }
+    m_unsaved = false;
+    QByteArray data;
+    for (const Line &l : m_lines) {
+        data += l.text.toUtf8();
+        data += '\n';
+    }
+    // QSaveFile writes beside the old file and renames over it on commit. Its commit does not
+    // notice a write that failed while the buffer was flushed (it would rename a truncated
+    // file over a good one), so every step is checked here and any failure discards the new
+    // file, leaving the old one as it was.
     QSaveFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     // Private before the first byte is written: the file may hold scrambled passwords, and the
     // temporary file would otherwise be readable by others until it replaces the old one.
-    if (::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0)
+    if (::fchmod(f.handle(), S_IRUSR | S_IWUSR) != 0) {
+        f.cancelWriting();
         return false;
-    f.write(text.toUtf8());
-    if (!f.commit())
+    }
+    const bool written = f.write(data) == data.size() && f.flush()
+            && f.error() == QFileDevice::NoError
+            && (::fsync(f.handle()) == 0 || errno == EINVAL); // EINVAL: nothing to sync
+    if (!written) {
+        f.cancelWriting();
         return false;
-    return true;
+    }
+    return f.commit();
+}
+
+void IniFile::beginUpdate()
+{
+    ++m_updateDepth;
+}
+
+bool IniFile::endUpdate()
+{
+    if (m_updateDepth > 0)
+        --m_updateDepth;
+    if (m_updateDepth > 0 || !m_unsaved)
+        return !m_readError;
+    return save();
 }
 
 int IniFile::findHeader(const QString &section) const
