@@ -9,6 +9,7 @@
 #include "data/qxProj.h"
 #include "platform/ini/IniFile.h"
 #include "shell/Commands.h"
+#include "shell/Help.h"
 #include "shell/Login.h"
 #include "shell/Pub.h"
 #include "shell/Splash.h"
@@ -120,6 +121,10 @@ int initServerDatabase()
         return false;
     });
     TDBConfiger cfg;
+    if (cfg.readFailed()) {
+        err << cfg.errorText() << "\n";
+        return 1;
+    }
     if (cfg.providerIdx == 1) {
         err << "cfg.ini 选择的是本地数据库文件, 它会在程序启动时自动创建.\n";
         return 1;
@@ -211,6 +216,7 @@ int RunApplication(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("澄川销售管理系统"));
     app.setProperty("helpFile", QStringLiteral("pelmar.chm"));
     setUpLookAndLanguage(app);
+    SetConnectionHelpHandler([](QWidget *) { THelpFrm::ShowTopic(QStringLiteral("DBConfig")); });
     QApplication::processEvents();
     // 3.
     InitProductStrings(Paths::besideExe(QStringLiteral("cfg.ini")));

@@ -115,6 +115,183 @@ private Q_SLOTS:
         }
     }
 
+    // Refused writes arrive as typed errors that name the rule and, where the engine says,
+    // the column; the message keeps the engine's text and the statement.
+    void integrityErrorsAreTyped_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("rule");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("duplicate key") << "insert into t(Id) values (1)"
+                                       << int(EIntegrityError::Rule::Unique) << "id";
+        QTest::newRow("missing reference") << "insert into c(Id, TId) values (1, 99)"
+                                           << int(EIntegrityError::Rule::Reference) << "*";
+        QTest::newRow("required column") << "insert into c(Id, TId, Code) values (2, 1, null)"
+                                         << int(EIntegrityError::Rule::NotNull) << "code";
+        // PostgreSQL does not say which column was too long.
+        QTest::newRow("too long") << "insert into c(Id, TId, Code) values (3, 1, 'abcdefghijk')"
+                                  << int(EIntegrityError::Rule::Check) << "code?";
+    }
+    void integrityErrorsAreTyped()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, rule);
+        QFETCH(QString, column);
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+        gDatabase->Execute(QStringLiteral("create table c (Id integer primary key, TId integer "
+                                          "references t(Id), Code varchar(10) not null%1)")
+                                   .arg(db->isPostgres() ? "" : " check (length(Code) <= 10)"));
+        try {
+            gDatabase->Execute(sql);
+            QFAIL("no error");
+        } catch (const EIntegrityError &e) {
+            QCOMPARE(int(e.rule()), rule);
+            if (column.endsWith('?'))
+                column = db->isPostgres() ? QString() : column.chopped(1);
+            if (column != QLatin1String("*")) // SQLite does not name a reference's column
+                QCOMPARE(e.column().toLower(), column);
+            QVERIFY(e.expected());
+            QVERIFY(e.message().endsWith(QStringLiteral("\r\n") + sql));
+        }
+    }
+
+    // Another program holds a write lock: the write waits a moment, then the user decides.
+    void busyWriteAsks_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("retry after the lock is gone") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void busyWriteAsks()
+    {
+        QFETCH(bool, retry);
+        if (db->isPostgres())
+            QSKIP("a server waits for row locks itself");
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            other.setDatabaseName(gDatabase->GetDataSource());
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("begin immediate"));
+            QVERIFY(QSqlQuery(other).exec("insert into t(Id) values (50)"));
+            const int patience = TDatabase::busyPatience();
+            TDatabase::setBusyPatience(300);
+            int asked = 0;
+            MessageRecorder rec;
+            SetMessageResponder([&](MsgKind kind, const QString &text) {
+                ++asked;
+                [&] {
+                    QCOMPARE(kind, MsgKind::RetryCancel);
+                    QVERIFY(text.contains(QStringLiteral("正被其他程序使用")));
+                }();
+                if (retry)
+                    QSqlQuery(other).exec("commit");
+                return retry;
+            });
+            const auto insert = [] {
+                gDatabase->Execute(QStringLiteral("insert into t(Id, Name) values (7, '张三')"));
+            };
+            if (retry)
+                insert();
+            else
+                QVERIFY_THROWS_EXCEPTION(EAbort, insert());
+            TDatabase::setBusyPatience(patience);
+            QCOMPARE(asked, 1);
+            QSqlQuery(other).exec("rollback");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Id=7")), retry ? 1 : 0);
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Id=50")), retry ? 1 : 0);
+    }
+
+    // The server drops the connection (restart, network): a read is asked again on a new
+    // connection; a write is never repeated, since whether it arrived is unknown.
+    void lostConnection_data()
+    {
+        QTest::addColumn<bool>("isRead");
+        QTest::addColumn<bool>("inTransaction");
+        QTest::newRow("read") << true << false;
+        QTest::newRow("write") << false << false;
+        QTest::newRow("read inside a transaction") << true << true;
+    }
+    void lostConnection()
+    {
+        QFETCH(bool, isRead);
+        QFETCH(bool, inTransaction);
+        if (!db->isPostgres())
+            QSKIP("a server connection is needed");
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+        const quint64 generation = gDatabase->ConnectionGeneration();
+        const int pid = gDatabase->Scalar(QStringLiteral("select pg_backend_pid()")).toInt();
+        if (inTransaction)
+            gDatabase->BeginTrans();
+        {
+            // Ended from the outside, as a restarting server or a broken network would.
+            QSqlDatabase killer = QSqlDatabase::cloneDatabase(gDatabase->connection(), "killer");
+            QVERIFY(killer.open());
+            QSqlQuery q(killer);
+            QVERIFY(q.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(pid)));
+            killer.close();
+        }
+        QSqlDatabase::removeDatabase("killer");
+        MessageRecorder rec;
+        if (isRead && !inTransaction) {
+            QCOMPARE(count(QStringLiteral("select count(*) from t")), 1);
+        } else {
+            try {
+                if (isRead)
+                    count(QStringLiteral("select count(*) from t"));
+                else
+                    gDatabase->Execute(QStringLiteral("insert into t(Id) values (2)"));
+                QFAIL("no error");
+            } catch (const EConnectionLost &e) {
+                QVERIFY(e.expected());
+                QVERIFY2(e.message().contains(QStringLiteral("重新连接")), qPrintable(e.message()));
+            }
+        }
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(!gDatabase->InTransaction());
+        QVERIFY(gDatabase->ConnectionGeneration() > generation);
+        // Work goes on over the new connection.
+        gDatabase->Execute(QStringLiteral("insert into t(Id) values (3)"));
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Id=3")), 1);
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Id=2")), 0);
+    }
+
+    void transactionGuard()
+    {
+        // Ended early: nothing of it stays.
+        try {
+            TTransaction t;
+            gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+            gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+            t.Commit();
+        } catch (const EIntegrityError &) {
+        }
+        QVERIFY(!gDatabase->InTransaction());
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 0);
+        // Nested: the inner part goes back alone, the outer one commits.
+        {
+            TTransaction outer;
+            gDatabase->Execute(QStringLiteral("insert into t(Id) values (1)"));
+            try {
+                TTransaction inner;
+                gDatabase->Execute(QStringLiteral("insert into t(Id) values (2)"));
+                gDatabase->Execute(QStringLiteral("insert into t(Id) values (2)"));
+                inner.Commit();
+            } catch (const EIntegrityError &) {
+            }
+            {
+                TTransaction inner;
+                gDatabase->Execute(QStringLiteral("insert into t(Id) values (3)"));
+                inner.Commit();
+            }
+            outer.Commit();
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 2);
+        QCOMPARE(count(QStringLiteral("select count(*) from t where Id=2")), 0);
+    }
+
     void transactions()
     {
         gDatabase->BeginTrans();

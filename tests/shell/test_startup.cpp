@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/DBConfig.h"
+#include "data/DbSetup.h"
 #include "data/Database.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
@@ -221,6 +222,140 @@ private Q_SLOTS:
         QVERIFY(!ConnectLoop(frm));
         QCOMPARE(rec.count(), 1);
         QCOMPARE(modalShown, 1);
+    }
+
+    // A database that opens but cannot serve the program: one message naming it and what is
+    // wrong, then the connection window; never a second box or an end of the program.
+    void unusableDatabase_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty file") << "empty" << "数据库文件已损坏";
+        QTest::newRow("truncated file") << "truncated" << "数据库文件已损坏";
+        QTest::newRow("not a database") << "garbage" << "数据库文件已损坏";
+        QTest::newRow("another program's database") << "foreign" << "不是本系统的数据库";
+        QTest::newRow("server database without tables") << "emptyServer" << "不是本系统的数据库";
+    }
+    void unusableDatabase()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        const bool server = kind == QLatin1String("emptyServer");
+        std::unique_ptr<TestDatabase> serverDb;
+        TDBConfiger c(ini());
+        QString where;
+        if (server) {
+            if (!TestUsesPostgres() || qEnvironmentVariableIsEmpty("PELMAR_TEST_PG"))
+                QSKIP("a PostgreSQL server is needed");
+            serverDb = std::make_unique<TestDatabase>(false);
+            QVERIFY2(serverDb->ok(), qPrintable(serverDb->error()));
+            const QString cs = serverDb->connStr();
+            c.providerIdx = 0;
+            c.mssqlServer = ConnStrValue(cs, QStringLiteral("Data Source"));
+            c.mssqlPort = ConnStrValue(cs, QStringLiteral("Port")).toInt();
+            c.mssqlUser = ConnStrValue(cs, QStringLiteral("User ID"));
+            c.mssqlPw = ConnStrValue(cs, QStringLiteral("Password"));
+            c.mssqlDb = ConnStrValue(cs, QStringLiteral("Initial Catalog"));
+            where = c.mssqlDb;
+            gDatabase->Shutdown();
+        } else {
+            where = dir->filePath(QStringLiteral("bad.db"));
+            if (kind == QLatin1String("truncated") || kind == QLatin1String("foreign")) {
+                // A real database of ours, cut short; or one with other tables.
+                const QString good = dir->filePath(QStringLiteral("good.db"));
+                QString error;
+                if (kind == QLatin1String("truncated")) {
+                    QVERIFY2(DbSetup::CreateLocalDatabase(good, &error), qPrintable(error));
+                } else {
+                    QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "foreign");
+                    other.setDatabaseName(good);
+                    QVERIFY(other.open());
+                    QSqlQuery(other).exec("create table customers (id integer, name text)");
+                    other.close();
+                }
+                QSqlDatabase::removeDatabase("foreign");
+                QFile f(good);
+                QVERIFY(f.open(QIODevice::ReadOnly));
+                QByteArray bytes = f.readAll();
+                if (kind == QLatin1String("truncated"))
+                    bytes.truncate(bytes.size() / 3);
+                QFile out(where);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                out.write(bytes);
+            } else {
+                QFile out(where);
+                QVERIFY(out.open(QIODevice::WriteOnly));
+                if (kind == QLatin1String("garbage"))
+                    out.write(QByteArray(8192, 'x'));
+            }
+            c.providerIdx = 1;
+            c.defaultCon = false;
+            c.jetfile = where;
+        }
+        QVERIFY(c.Save());
+        MessageRecorder rec;
+        TDBConfigFrm frm(nullptr, ini());
+        cancelNextModal();
+        bool loaded = false;
+        QVERIFY(!ConnectLoop(frm, [&] { loaded = true; }));
+        QCOMPARE(modalShown, 1);
+        QVERIFY(!loaded);
+        QVERIFY(!gDatabase->Connected());
+        QCOMPARE(rec.count(), 1);
+        QCOMPARE(rec.messages.first().kind, MsgKind::Error);
+        const QString text = rec.texts().first();
+        QVERIFY2(text.contains(expected) && text.contains(where), qPrintable(text));
+    }
+
+    // Another program holds the file: the start waits a moment, then asks; "重试" goes on
+    // once the lock is gone, "取消" leads to the connection window.
+    void lockedDatabase_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("retry") << true;
+        QTest::newRow("cancel") << false;
+    }
+    void lockedDatabase()
+    {
+        QFETCH(bool, retry);
+        const QString file = dir->filePath(QStringLiteral("shared.db"));
+        QString error;
+        QVERIFY2(DbSetup::CreateLocalDatabase(file, &error), qPrintable(error));
+        TDBConfiger c(ini());
+        c.providerIdx = 1;
+        c.defaultCon = false;
+        c.jetfile = file;
+        QVERIFY(c.Save());
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+            other.setDatabaseName(file);
+            QVERIFY(other.open());
+            QVERIFY(QSqlQuery(other).exec("begin exclusive"));
+            const int patience = TDatabase::busyPatience();
+            TDatabase::setBusyPatience(300);
+            MessageRecorder rec(false);
+            QStringList questions;
+            SetMessageResponder([&](MsgKind kind, const QString &text) {
+                questions << text;
+                if (kind == MsgKind::RetryCancel && retry)
+                    QSqlQuery(other).exec("commit");
+                return retry;
+            });
+            TDBConfigFrm frm(nullptr, ini());
+            if (!retry)
+                cancelNextModal();
+            bool loaded = false;
+            QCOMPARE(ConnectLoop(frm, [&] { loaded = true; }), retry);
+            TDatabase::setBusyPatience(patience);
+            QCOMPARE(loaded, retry);
+            QCOMPARE(questions.size(), 1);
+            QVERIFY2(questions.first().contains(QStringLiteral("正被其他程序使用")),
+                     qPrintable(questions.first()));
+            QCOMPARE(modalShown, retry ? 0 : 1);
+            QSqlQuery(other).exec("rollback");
+            other.close();
+        }
+        QSqlDatabase::removeDatabase("holder");
     }
 
     void createsTheMissingDefaultDatabase()
