@@ -3,7 +3,25 @@
 #include "controls/GridLayoutStore.h"
 #include "controls/qxDBGrids.h"
 
+#include <QPainter>
 #include <QRegularExpression>
+
+namespace {
+
+// "A|B": the upper title A and the lower title B; a caption without "|" has no upper title.
+QString upperTitle(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(u'|');
+    return bar < 0 ? QString() : caption.left(bar);
+}
+
+QString lowerTitle(const QString &caption)
+{
+    const qsizetype bar = caption.indexOf(u'|');
+    return bar < 0 ? caption : caption.mid(bar + 1);
+}
+
+} // namespace
 
 // ------------------------------------------------------------------------------------------
 // TColumnEh
@@ -88,6 +106,128 @@ void TColumnEh::setFooterValueType(TFooterValueType type)
 {
     m_footerType = type;
     m_grid->footerColumnChanged(this);
+}
+
+// ------------------------------------------------------------------------------------------
+// TGridHeader
+
+TGridHeader::TGridHeader(TqxDBGrid *grid)
+    : QHeaderView(Qt::Horizontal, grid)
+    , m_grid(grid)
+{
+    setSectionsClickable(true);
+    setHighlightSections(false);
+    setDefaultAlignment(Qt::AlignCenter);
+}
+
+int TGridHeader::levels() const
+{
+    for (const TColumnEh *c : m_grid->Columns())
+        if (c->Visible() && c->TitleCaption().contains(u'|'))
+            return 2;
+    return 1;
+}
+
+QSize TGridHeader::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight((fontMetrics().height() + 8) * levels());
+    return size;
+}
+
+void TGridHeader::paintCell(QPainter *painter, const QRect &rect, int logicalIndex,
+                            const QString &text, bool withMarker) const
+{
+    QStyleOptionHeader opt;
+    initStyleOption(&opt);
+    opt.rect = rect;
+    opt.section = logicalIndex;
+    opt.text = text;
+    opt.textAlignment = Qt::AlignCenter;
+    opt.position = QStyleOptionHeader::Middle;
+    opt.sortIndicator = QStyleOptionHeader::None;
+    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
+    QRect textRect = rect.adjusted(2, 0, -2, 0);
+    const TColumnEh *column = m_grid->Column(logicalIndex);
+    if (withMarker && column && column->SortMarker() != smNoneEh) {
+        // The marker: a small triangle (up for ascending), and the column's place in the
+        // sort order when several columns are marked.
+        const int size = 7;
+        QRect mark(rect.right() - size - 4, rect.center().y() - size / 2, size, size / 2 + 2);
+        QPolygon tri;
+        if (column->SortMarker() == smDownEh)
+            tri << QPoint(mark.left(), mark.bottom()) << QPoint(mark.right(), mark.bottom())
+                << QPoint(mark.center().x(), mark.top());
+        else
+            tri << QPoint(mark.left(), mark.top()) << QPoint(mark.right(), mark.top())
+                << QPoint(mark.center().x(), mark.bottom());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(palette().text());
+        painter->drawPolygon(tri);
+        const auto &marked = m_grid->SortMarkedColumns();
+        if (marked.size() > 1) {
+            QFont small = painter->font();
+            small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
+            painter->setFont(small);
+            painter->setPen(palette().text().color());
+            const QRect number(mark.left() - 10, rect.top(), 10, rect.height());
+            painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter,
+                              QString::number(marked.indexOf(column) + 1));
+            textRect.setRight(number.left() - 1);
+        } else {
+            textRect.setRight(mark.left() - 2);
+        }
+        painter->restore();
+    }
+    painter->save();
+    painter->setPen(palette().buttonText().color());
+    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
+                      fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
+    painter->restore();
+}
+
+void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
+{
+    const TColumnEh *column = m_grid->Column(logical);
+    if (!column || !rect.isValid())
+        return;
+    const QString caption = column->TitleCaption();
+    if (levels() == 1 || !caption.contains(u'|')) {
+        paintCell(painter, rect, logical, caption, true);
+        return;
+    }
+    const int half = rect.height() / 2;
+    // The upper title spans the neighbouring shown columns that have the same one.
+    const QString upper = upperTitle(caption);
+    const int visual = visualIndex(logical);
+    int first = visual, last = visual;
+    auto sameUpper = [&](int v) {
+        const TColumnEh *c = m_grid->Column(logicalIndex(v));
+        return c && c->TitleCaption().contains(u'|') && upperTitle(c->TitleCaption()) == upper;
+    };
+    auto prevShown = [&](int v) {
+        do
+            --v;
+        while (v >= 0 && isSectionHidden(logicalIndex(v)));
+        return v;
+    };
+    auto nextShown = [&](int v) {
+        do
+            ++v;
+        while (v < count() && isSectionHidden(logicalIndex(v)));
+        return v;
+    };
+    for (int v = prevShown(first); v >= 0 && sameUpper(v); v = prevShown(v))
+        first = v;
+    for (int v = nextShown(last); v < count() && sameUpper(v); v = nextShown(v))
+        last = v;
+    const int left = sectionViewportPosition(logicalIndex(first));
+    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
+    paintCell(painter, QRect(left, rect.top(), right - left, half), logical, upper, false);
+    paintCell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
+              logical, lowerTitle(caption), true);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -2,8 +2,8 @@
 
 // The columns of the data grid: what one column shows and how (field, titles, width,
 // visibility, sort marker, footer). The grid owns its columns; GridColumns.cpp also holds the
-// grid's operations on its column list, its footer sums and its layout text. Include
-// qxDBGrids.h, the grid's face, rather than this header.
+// grid's operations on its column list, the title row (TGridHeader), the footer sums and the
+// layout text. Include qxDBGrids.h, the grid's face, rather than this header.
 
 #include <QColor>
 #include <QString>

@@ -6,9 +6,9 @@
 // footer sums), the standard right-click menu, title-click sorting, the column layout kept in
 // `syscols`, and the exports to a spreadsheet and to an HTML page.
 //
-// This header is the grid's face. Its implementation is split by topic: the columns and the
-// layout text (GridColumns), the layout store in the database (GridLayoutStore) and the
-// exports (GridExport).
+// This header is the grid's face. Its implementation is split by topic: the columns, the
+// title row and the layout text (GridColumns), the layout store in the database
+// (GridLayoutStore) and the exports (GridExport).
 
 #include "controls/GridColumns.h"
 #include "controls/xVisible.h"
