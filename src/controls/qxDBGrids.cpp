@@ -4,53 +4,24 @@
 #include "controls/Filter.h"
 #include "controls/Sort.h"
 #include "controls/qxCtrls.h"
-#include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Operators.h"
-#include "data/RecordSet.h"
+#include "platform/core/Guard.h"
 #include "platform/dataset/DataSetModel.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDateTime>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFile>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QItemEditorFactory>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QPainter>
-#include <QProgressDialog>
-#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
-#include <QStandardPaths>
-#include <QTemporaryFile>
-#include <QUrl>
 #include <cmath>
-#include <xlsxwriter.h>
 
 namespace {
-
-// Rights of the grid's menu commands.
-constexpr int kRightExport = 10004;
-constexpr int kRightSaveLayout = 10006;
-constexpr int kRightPickColumns = 10008;
-
-// Grids larger than this show a progress bar while they are exported.
-constexpr int kProgressRows = 5000;
-
-TqxDBGrid::FileOpener &fileOpener()
-{
-    static TqxDBGrid::FileOpener opener;
-    return opener;
-}
-
-TqxDBGrid::SaveFileAsker &saveFileAsker()
-{
-    static TqxDBGrid::SaveFileAsker asker;
-    return asker;
-}
 
 TqxDBGrid::DialogRunner &dialogRunner()
 {
@@ -61,32 +32,6 @@ TqxDBGrid::DialogRunner &dialogRunner()
 int runDialog(QDialog &dlg)
 {
     return dialogRunner() ? dialogRunner()(dlg) : dlg.exec();
-}
-
-QString &lastExcelFile()
-{
-    static QString name;
-    return name;
-}
-
-bool openFile(const QString &fileName)
-{
-    if (fileOpener())
-        return fileOpener()(fileName);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(fileName));
-}
-
-// "A|B": the upper title A and the lower title B; a caption without "|" has no upper title.
-QString upperTitle(const QString &caption)
-{
-    const qsizetype bar = caption.indexOf(u'|');
-    return bar < 0 ? QString() : caption.left(bar);
-}
-
-QString lowerTitle(const QString &caption)
-{
-    const qsizetype bar = caption.indexOf(u'|');
-    return bar < 0 ? caption : caption.mid(bar + 1);
 }
 
 } // namespace
@@ -114,10 +59,12 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override
     {
-        const TColumnEh *column = m_grid->Column(index.column());
-        const TField *f = column ? column->Field() : nullptr;
-        QWidget *editor = nullptr;
-        if (f && f->DataType() != TFieldType::DateTime && f->DataType() != TFieldType::Boolean) {
+        QWidget *editor = GuardedValue<QWidget *>(m_grid, nullptr, [&]() -> QWidget * {
+            const TColumnEh *column = m_grid->Column(index.column());
+            const TField *f = column ? column->Field() : nullptr;
+            if (!f || f->DataType() == TFieldType::DateTime
+                || f->DataType() == TFieldType::Boolean)
+                return QStyledItemDelegate::createEditor(parent, option, index);
             auto *edit = new QLineEdit(parent);
             edit->setFrame(false);
             edit->setAlignment(f->Alignment());
@@ -125,15 +72,18 @@ public:
                 && (f->DataType() == TFieldType::String || f->DataType() == TFieldType::WideString))
                 edit->setMaxLength(f->Size());
             // Typing puts the record into edit state at once, as in the data-aware controls:
-            // whoever moves the data set then writes the text first (UpdateRecord).
-            connect(edit, &QLineEdit::textEdited, m_grid, [grid = m_grid] {
-                if (grid->DataSource())
-                    grid->DataSource()->Edit();
+            // whoever moves the data set then writes the text first (UpdateRecord). A data
+            // set that refuses the edit gets nothing of what was typed.
+            connect(edit, &QLineEdit::textEdited, m_grid, [grid = m_grid, edit] {
+                const bool editing = Guarded(grid, [grid] {
+                    if (grid->DataSource())
+                        grid->DataSource()->Edit();
+                });
+                if (!editing)
+                    grid->editorRefused(edit);
             });
-            editor = edit;
-        } else {
-            editor = QStyledItemDelegate::createEditor(parent, option, index);
-        }
+            return edit;
+        });
         if (editor)
             m_grid->editorCreated(editor);
         return editor;
@@ -141,32 +91,26 @@ public:
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-            const QString text = index.data(Qt::EditRole).toString();
-            edit->setText(text);
-            edit->setProperty("original", text);
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
+        Guarded(m_grid, [&] {
+            if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+                const QString text = index.data(Qt::EditRole).toString();
+                edit->setText(text);
+                edit->setProperty("original", text);
+                return;
+            }
+            QStyledItemDelegate::setEditorData(editor, index);
+        });
     }
 
-    // An untouched editor writes nothing; a value the field refuses is reported and the
-    // record keeps its value.
+    // An untouched editor writes nothing. A value the field or the data set refuses is
+    // reported once and the record keeps its value: the editor closes, so that the writes
+    // the grid makes of it afterwards (for the key that follows, before the data set moves)
+    // do not raise the same error again.
     void setModelData(QWidget *editor, QAbstractItemModel *model,
                       const QModelIndex &index) const override
     {
-        try {
-            if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
-                if (edit->text() == edit->property("original").toString())
-                    return;
-                if (model->setData(index, edit->text(), Qt::EditRole))
-                    edit->setProperty("original", edit->text());
-                return;
-            }
-            QStyledItemDelegate::setModelData(editor, model, index);
-        } catch (const Exception &e) {
-            ShowInfo(e.message());
-        }
+        if (!Guarded(m_grid, [&] { writeEditor(editor, model, index); }))
+            m_grid->editorRefused(editor);
     }
 
 protected:
@@ -191,12 +135,38 @@ protected:
             return;
         if (column->FontColor().isValid())
             option->palette.setColor(QPalette::Text, column->FontColor());
-        m_grid->DrawColumnCell(index.row(), column, *option);
-        if (m_grid->OnDrawColumnCell)
-            m_grid->OnDrawColumnCell(m_grid, index.row(), column, *option);
+        Guarded(m_grid, [&] {
+            m_grid->DrawColumnCell(index.row(), column, *option);
+            if (m_grid->OnDrawColumnCell)
+                m_grid->OnDrawColumnCell(m_grid, index.row(), column, *option);
+        });
     }
 
 private:
+    void writeEditor(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+    {
+        auto *gridModel = qobject_cast<TqxGridModel *>(model);
+        if (!gridModel)
+            return;
+        if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+            if (edit->text() == edit->property("original").toString())
+                return;
+            if (gridModel->writeCell(index, edit->text(), Qt::EditRole))
+                edit->setProperty("original", edit->text());
+            return;
+        }
+        // Qt's own editors (dates, yes/no) hold their value in their user property.
+        QByteArray name = editor->metaObject()->userProperty().name();
+        if (name.isEmpty()) {
+            const QItemEditorFactory *factory = itemEditorFactory()
+                    ? itemEditorFactory()
+                    : QItemEditorFactory::defaultFactory();
+            name = factory->valuePropertyName(index.data(Qt::EditRole).userType());
+        }
+        if (!name.isEmpty())
+            gridModel->writeCell(index, editor->property(name.constData()), Qt::EditRole);
+    }
+
     TqxDBGrid *m_grid;
 };
 
@@ -230,8 +200,15 @@ public:
             m_dirty = false;
         }
         auto it = m_sums.find(column);
-        if (it == m_sums.end())
-            it = m_sums.insert(column, m_grid->ColumnSum(column));
+        if (it == m_sums.end()) {
+            double sum = 0;
+            try {
+                sum = m_grid->ColumnSum(column);
+            } catch (const Exception &) {
+                return {}; // a calculation that fails leaves the sum empty, as it does a cell
+            }
+            it = m_sums.insert(column, sum);
+        }
         const TField *f = column->Field();
         if (!f)
             return {};
@@ -243,6 +220,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override
+    {
+        Guarded(m_grid, [this] { paint(); });
+    }
+
+private:
+    void paint()
     {
         QPainter p(this);
         const QColor background = m_grid->FooterColor().isValid() ? m_grid->FooterColor()
@@ -272,97 +255,10 @@ protected:
         p.drawLine(0, 0, width(), 0);
     }
 
-private:
     TqxDBGrid *m_grid;
     QHash<const TColumnEh *, double> m_sums;
     bool m_dirty = true;
 };
-
-// ------------------------------------------------------------------------------------------
-// TColumnEh
-
-int TColumnEh::Index() const
-{
-    return int(m_grid->m_columns.indexOf(const_cast<TColumnEh *>(this)));
-}
-
-void TColumnEh::setIndex(int index)
-{
-    const int from = Index();
-    index = std::clamp(index, 0, int(m_grid->m_columns.size()) - 1);
-    if (from < 0 || from == index)
-        return;
-    m_grid->m_model->moveColumn(from, index);
-}
-
-void TColumnEh::setFieldName(const QString &name)
-{
-    m_fieldName = name;
-    const int i = Index();
-    if (i >= 0) {
-        m_grid->m_model->remap();
-        m_grid->m_model->columnChanged(i);
-        m_grid->footerDirty();
-    }
-}
-
-TField *TColumnEh::Field() const
-{
-    TDataSet *ds = m_grid->DataSet();
-    return ds ? ds->FindField(m_fieldName) : nullptr;
-}
-
-void TColumnEh::setTitleCaption(const QString &caption)
-{
-    m_caption = caption;
-    const int i = Index();
-    if (i >= 0) {
-        Q_EMIT m_grid->m_model->headerDataChanged(Qt::Horizontal, i, i);
-        m_grid->updateGeometries();
-    }
-}
-
-void TColumnEh::setSortMarker(TSortMarkerEh marker)
-{
-    if (m_sortMarker == marker)
-        return;
-    const TSortMarkerEh old = m_sortMarker;
-    m_sortMarker = marker;
-    m_grid->sortMarkerChanged(this, old);
-}
-
-void TColumnEh::setWidth(int width)
-{
-    m_width = std::max(0, width);
-    const int i = Index();
-    if (i >= 0)
-        m_grid->applyColumnToView(i);
-}
-
-void TColumnEh::setVisible(bool visible)
-{
-    m_visible = visible;
-    const int i = Index();
-    if (i >= 0) {
-        m_grid->applyColumnToView(i);
-        m_grid->updateGeometries(); // the title row may gain or lose its second line
-    }
-}
-
-void TColumnEh::setFontColor(const QColor &color)
-{
-    m_fontColor = color;
-    const int i = Index();
-    if (i >= 0)
-        m_grid->m_model->columnChanged(i);
-}
-
-void TColumnEh::setFooterValueType(TFooterValueType type)
-{
-    m_footerType = type;
-    m_grid->m_footer->forget(this);
-    m_grid->m_footer->update();
-}
 
 // ------------------------------------------------------------------------------------------
 // TqxGridModel
@@ -375,7 +271,8 @@ TqxGridModel::TqxGridModel(TqxDBGrid *grid, TDataSource *source)
     TDataSetModel *src = m_source.get();
     // While rows come and go the view moves its current row by itself; that move must not
     // reach the data set, which is in the middle of the change and says where its cursor
-    // ends up afterwards.
+    // ends up afterwards. These relays only count rows and map columns, which raises
+    // nothing; the grid's own work on the data set's signals runs guarded (rebindModel).
     connect(src, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
         m_changing = true;
         beginResetModel();
@@ -491,6 +388,11 @@ int TqxGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant TqxGridModel::data(const QModelIndex &index, int role) const
 {
+    return GuardedValue(m_grid, QVariant(), [&] { return cellData(index, role); });
+}
+
+QVariant TqxGridModel::cellData(const QModelIndex &index, int role) const
+{
     if (!index.isValid() || index.row() >= m_rows || index.column() >= columnCount())
         return {};
     const TColumnEh *column = m_grid->m_columns[index.column()];
@@ -512,7 +414,7 @@ QVariant TqxGridModel::data(const QModelIndex &index, int role) const
     try {
         return role == Qt::DisplayRole ? QVariant(f->DisplayText()) : f->AsVariant();
     } catch (const Exception &) {
-        return {};
+        return {}; // a calculation that fails shows an empty cell, as in the data set's model
     }
 }
 
@@ -555,132 +457,15 @@ Qt::ItemFlags TqxGridModel::flags(const QModelIndex &index) const
 
 bool TqxGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    return GuardedValue(m_grid, false, [&] { return writeCell(index, value, role); });
+}
+
+bool TqxGridModel::writeCell(const QModelIndex &index, const QVariant &value, int role)
+{
     if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     const QModelIndex src = sourceIndex(index.row(), index.column());
     return src.isValid() && m_source->setData(src, value, role);
-}
-
-// ------------------------------------------------------------------------------------------
-// TGridHeader
-
-TGridHeader::TGridHeader(TqxDBGrid *grid)
-    : QHeaderView(Qt::Horizontal, grid)
-    , m_grid(grid)
-{
-    setSectionsClickable(true);
-    setHighlightSections(false);
-    setDefaultAlignment(Qt::AlignCenter);
-}
-
-int TGridHeader::levels() const
-{
-    for (const TColumnEh *c : m_grid->Columns())
-        if (c->Visible() && c->TitleCaption().contains(u'|'))
-            return 2;
-    return 1;
-}
-
-QSize TGridHeader::sizeHint() const
-{
-    QSize size = QHeaderView::sizeHint();
-    size.setHeight((fontMetrics().height() + 8) * levels());
-    return size;
-}
-
-void TGridHeader::paintCell(QPainter *painter, const QRect &rect, int logicalIndex,
-                            const QString &text, bool withMarker) const
-{
-    QStyleOptionHeader opt;
-    initStyleOption(&opt);
-    opt.rect = rect;
-    opt.section = logicalIndex;
-    opt.text = text;
-    opt.textAlignment = Qt::AlignCenter;
-    opt.position = QStyleOptionHeader::Middle;
-    opt.sortIndicator = QStyleOptionHeader::None;
-    style()->drawControl(QStyle::CE_HeaderSection, &opt, painter, this);
-    QRect textRect = rect.adjusted(2, 0, -2, 0);
-    const TColumnEh *column = m_grid->Column(logicalIndex);
-    if (withMarker && column && column->SortMarker() != smNoneEh) {
-        // The marker: a small triangle (up for ascending), and the column's place in the
-        // sort order when several columns are marked.
-        const int size = 7;
-        QRect mark(rect.right() - size - 4, rect.center().y() - size / 2, size, size / 2 + 2);
-        QPolygon tri;
-        if (column->SortMarker() == smDownEh)
-            tri << QPoint(mark.left(), mark.bottom()) << QPoint(mark.right(), mark.bottom())
-                << QPoint(mark.center().x(), mark.top());
-        else
-            tri << QPoint(mark.left(), mark.top()) << QPoint(mark.right(), mark.top())
-                << QPoint(mark.center().x(), mark.bottom());
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(palette().text());
-        painter->drawPolygon(tri);
-        const auto &marked = m_grid->SortMarkedColumns();
-        if (marked.size() > 1) {
-            QFont small = painter->font();
-            small.setPointSizeF(std::max(5.0, small.pointSizeF() * 0.7));
-            painter->setFont(small);
-            painter->setPen(palette().text().color());
-            const QRect number(mark.left() - 10, rect.top(), 10, rect.height());
-            painter->drawText(number, Qt::AlignRight | Qt::AlignVCenter,
-                              QString::number(marked.indexOf(column) + 1));
-            textRect.setRight(number.left() - 1);
-        } else {
-            textRect.setRight(mark.left() - 2);
-        }
-        painter->restore();
-    }
-    painter->save();
-    painter->setPen(palette().buttonText().color());
-    painter->drawText(textRect, Qt::AlignCenter | Qt::TextSingleLine,
-                      fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
-    painter->restore();
-}
-
-void TGridHeader::paintSection(QPainter *painter, const QRect &rect, int logical) const
-{
-    const TColumnEh *column = m_grid->Column(logical);
-    if (!column || !rect.isValid())
-        return;
-    const QString caption = column->TitleCaption();
-    if (levels() == 1 || !caption.contains(u'|')) {
-        paintCell(painter, rect, logical, caption, true);
-        return;
-    }
-    const int half = rect.height() / 2;
-    // The upper title spans the neighbouring shown columns that have the same one.
-    const QString upper = upperTitle(caption);
-    const int visual = visualIndex(logical);
-    int first = visual, last = visual;
-    auto sameUpper = [&](int v) {
-        const TColumnEh *c = m_grid->Column(logicalIndex(v));
-        return c && c->TitleCaption().contains(u'|') && upperTitle(c->TitleCaption()) == upper;
-    };
-    auto prevShown = [&](int v) {
-        do
-            --v;
-        while (v >= 0 && isSectionHidden(logicalIndex(v)));
-        return v;
-    };
-    auto nextShown = [&](int v) {
-        do
-            ++v;
-        while (v < count() && isSectionHidden(logicalIndex(v)));
-        return v;
-    };
-    for (int v = prevShown(first); v >= 0 && sameUpper(v); v = prevShown(v))
-        first = v;
-    for (int v = nextShown(last); v < count() && sameUpper(v); v = nextShown(v))
-        last = v;
-    const int left = sectionViewportPosition(logicalIndex(first));
-    const int right = sectionViewportPosition(logicalIndex(last)) + sectionSize(logicalIndex(last));
-    paintCell(painter, QRect(left, rect.top(), right - left, half), logical, upper, false);
-    paintCell(painter, QRect(rect.left(), rect.top() + half, rect.width(), rect.height() - half),
-              logical, lowerTitle(caption), true);
 }
 
 // ------------------------------------------------------------------------------------------
@@ -731,15 +516,21 @@ TqxDBGrid::~TqxDBGrid()
 void TqxDBGrid::buildMenu()
 {
     m_popupMenu->setObjectName(QStringLiteral("PopupMenuQx"));
-    AddMenuItem(m_popupMenu, QStringLiteral("排序"), false, [this] { SortClick(); });
+    // A command that fails says why once; a refused right has said so already (EAbort).
+    auto command = [this](void (TqxDBGrid::*click)()) {
+        return [this, click] { Guarded(this, [this, click] { (this->*click)(); }); };
+    };
+    AddMenuItem(m_popupMenu, QStringLiteral("排序"), false, command(&TqxDBGrid::SortClick));
     AddMenuItem(m_popupMenu, QStringLiteral("-"), false);
-    AddMenuItem(m_popupMenu, QStringLiteral("列选择"), false, [this] { PickColumnsClick(); });
-    AddMenuItem(m_popupMenu, QStringLiteral("保存表格样式"), false, [this] { SaveLayoutClick(); });
+    AddMenuItem(m_popupMenu, QStringLiteral("列选择"), false,
+                command(&TqxDBGrid::PickColumnsClick));
+    AddMenuItem(m_popupMenu, QStringLiteral("保存表格样式"), false,
+                command(&TqxDBGrid::SaveLayoutClick));
     AddMenuItem(m_popupMenu, QStringLiteral("-"), false);
     AddMenuItem(m_popupMenu, QStringLiteral("导出到Excel文档"), false,
-                [this] { SaveToExcelClick(); });
+                command(&TqxDBGrid::SaveToExcelClick));
     AddMenuItem(m_popupMenu, QStringLiteral("导出到Html网页文件"), false,
-                [this] { SaveToHtmlClick(); });
+                command(&TqxDBGrid::SaveToHtmlClick));
 }
 
 void TqxDBGrid::setDataSource(TDataSource *source)
@@ -760,19 +551,26 @@ void TqxDBGrid::rebindModel()
     setModel(m_model);
     delete oldSelection;
     delete old;
-    connect(m_model, &QAbstractItemModel::modelReset, this, &TqxDBGrid::onDataSetChanged);
+    // The data set's signals reach these from the middle of its own operations: an error
+    // here is reported and stays here, never unwinding through the signal into the data set.
+    connect(m_model, &QAbstractItemModel::modelReset, this,
+            [this] { Guarded(this, [this] { onDataSetChanged(); }); });
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &TqxDBGrid::footerDirty);
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, &TqxDBGrid::footerDirty);
     connect(m_model, &QAbstractItemModel::dataChanged, this, &TqxDBGrid::footerDirty);
     if (m_dataSource) {
-        connect(m_dataSource, &TDataSource::scrolled, m_model, [this] { syncCursorFromDataSet(); });
-        connect(m_dataSource, &TDataSource::updateData, m_model, [this] { commitEditor(false); });
+        connect(m_dataSource, &TDataSource::scrolled, m_model,
+                [this] { Guarded(this, [this] { syncCursorFromDataSet(); }); });
+        connect(m_dataSource, &TDataSource::updateData, m_model,
+                [this] { Guarded(this, [this] { commitEditor(false); }); });
         connect(m_dataSource, &TDataSource::fieldChanged, m_model, [this] {
-            footerDirty();
-            // A value set by code shows in an editor the user has not typed into.
-            auto *edit = qobject_cast<QLineEdit *>(m_editor.data());
-            if (edit && !edit->isModified() && currentIndex().isValid())
-                itemDelegate()->setEditorData(edit, currentIndex());
+            Guarded(this, [this] {
+                footerDirty();
+                // A value set by code shows in an editor the user has not typed into.
+                auto *edit = qobject_cast<QLineEdit *>(m_editor.data());
+                if (edit && !edit->isModified() && currentIndex().isValid())
+                    itemDelegate()->setEditorData(edit, currentIndex());
+            });
         });
     }
     onDataSetChanged();
@@ -823,30 +621,6 @@ void TqxDBGrid::setFooterColor(const QColor &color)
     m_footer->update();
 }
 
-TColumnEh *TqxDBGrid::Column(int index) const
-{
-    return index >= 0 && index < m_columns.size() ? m_columns[index] : nullptr;
-}
-
-TColumnEh *TqxDBGrid::AddColumn(const QString &fieldName)
-{
-    m_model->beginColumns();
-    auto *column = new TColumnEh(this, fieldName);
-    m_columns << column;
-    m_model->endColumns();
-    return column;
-}
-
-void TqxDBGrid::ClearColumns()
-{
-    commitEditor(true);
-    m_model->beginColumns();
-    m_sortMarked.clear();
-    qDeleteAll(m_columns);
-    m_columns.clear();
-    m_model->endColumns();
-}
-
 void TqxDBGrid::applyColumnToView(int index)
 {
     const TColumnEh *column = Column(index);
@@ -880,26 +654,16 @@ void TqxDBGrid::onSectionMoved(int, int oldVisual, int newVisual)
     m_movingSection = true;
     m_header->moveSection(newVisual, oldVisual);
     m_movingSection = false;
-    if (TColumnEh *column = Column(oldVisual))
-        column->setIndex(newVisual);
+    Guarded(this, [&] {
+        if (TColumnEh *column = Column(oldVisual))
+            column->setIndex(newVisual);
+    });
 }
 
-QString TqxDBGrid::columnTitle(int column) const
+void TqxDBGrid::footerColumnChanged(const TColumnEh *column)
 {
-    const TColumnEh *c = Column(column);
-    return c ? c->TitleCaption() : QString();
-}
-
-bool TqxDBGrid::columnVisible(int column) const
-{
-    const TColumnEh *c = Column(column);
-    return c && c->Visible();
-}
-
-void TqxDBGrid::setColumnVisible(int column, bool visible)
-{
-    if (TColumnEh *c = Column(column))
-        c->setVisible(visible);
+    m_footer->forget(column);
+    m_footer->update();
 }
 
 void TqxDBGrid::setSelectedIndex(int index)
@@ -967,73 +731,6 @@ bool TqxDBGrid::CheckDataSet()
     return true;
 }
 
-int TqxDBGrid::CharsToPixels(int chars) const
-{
-    // A field's display width counts characters, as its size does; a column is as wide as
-    // that many digits of the grid's font, plus the cell's margins.
-    return chars * fontMetrics().horizontalAdvance(QLatin1Char('0')) + 8;
-}
-
-void TqxDBGrid::BuildColumns()
-{
-    commitEditor(true);
-    m_model->beginColumns();
-    m_sortMarked.clear();
-    qDeleteAll(m_columns);
-    m_columns.clear();
-    if (TDataSet *ds = DataSet()) {
-        for (TField *f : ds->Fields()) {
-            if (!f->Visible())
-                continue;
-            auto *column = new TColumnEh(this, f->FieldName());
-            column->m_caption = f->DisplayLabel();
-            column->m_width = CharsToPixels(f->DisplayWidth());
-            column->m_titleButton = f->FieldKind() != TFieldKind::Calculated;
-            column->m_checkboxes = false;
-            m_columns << column;
-        }
-    }
-    m_model->endColumns();
-    if (m_selectedIndex >= m_columns.size())
-        m_selectedIndex = 0;
-}
-
-TColumnEh *TqxDBGrid::FindColumn(const TField *field) const
-{
-    if (!field)
-        return nullptr;
-    for (auto it = m_columns.crbegin(); it != m_columns.crend(); ++it)
-        if ((*it)->FieldName().compare(field->FieldName(), Qt::CaseInsensitive) == 0)
-            return *it;
-    return nullptr;
-}
-
-void TqxDBGrid::SetFooterSum(const TField *field)
-{
-    TColumnEh *column = FindColumn(field);
-    if (!column)
-        return;
-    if (m_footerRowCount == 0)
-        setFooterRowCount(1);
-    column->setFooterValueType(fvtSum);
-}
-
-double TqxDBGrid::ColumnSum(const TColumnEh *column) const
-{
-    TDataSet *ds = DataSet();
-    const TField *f = column ? column->Field() : nullptr;
-    if (!ds || !ds->Active() || !f)
-        return 0;
-    double sum = 0;
-    const int n = ds->rowCountInView();
-    for (int p = 0; p < n; ++p) {
-        TDataSet::ActiveRowScope scope(ds, ds->viewRow(p));
-        if (!f->IsNull())
-            sum += f->AsFloat();
-    }
-    return sum;
-}
-
 void TqxDBGrid::footerDirty()
 {
     m_footer->setDirty();
@@ -1083,6 +780,15 @@ void TqxDBGrid::scrollContentsBy(int dx, int dy)
 // ------------------------------------------------------------------------------------------
 // Cursor, editing, keys
 
+QItemSelectionModel::SelectionFlags TqxDBGrid::cursorCommand() const
+{
+    if (m_options & dgMultiSelect)
+        return QItemSelectionModel::NoUpdate;
+    return QItemSelectionModel::ClearAndSelect
+            | ((m_options & dgRowSelect) ? QItemSelectionModel::Rows
+                                         : QItemSelectionModel::NoUpdate);
+}
+
 void TqxDBGrid::syncCursorFromDataSet()
 {
     TDataSet *ds = DataSet();
@@ -1103,16 +809,26 @@ void TqxDBGrid::syncCursorFromDataSet()
     // own UpdateRecord before it moved, so the editor closes without writing again.
     if (QWidget *editor = m_editor)
         closeEditor(editor, QAbstractItemDelegate::NoHint);
-    m_syncing = true;
-    const int column = std::clamp(m_selectedIndex, 0, int(m_columns.size()) - 1);
-    QItemSelectionModel::SelectionFlags command = QItemSelectionModel::NoUpdate;
-    if (!(m_options & dgMultiSelect))
-        command = QItemSelectionModel::ClearAndSelect
-                | ((m_options & dgRowSelect) ? QItemSelectionModel::Rows
-                                             : QItemSelectionModel::NoUpdate);
-    selectionModel()->setCurrentIndex(m_model->index(row, column), command);
-    m_syncing = false;
+    {
+        const bool wasSyncing = std::exchange(m_syncing, true);
+        const auto restore = qScopeGuard([this, wasSyncing] { m_syncing = wasSyncing; });
+        const int column = std::clamp(m_selectedIndex, 0, int(m_columns.size()) - 1);
+        selectionModel()->setCurrentIndex(m_model->index(row, column), cursorCommand());
+    }
     scrollTo(currentIndex());
+}
+
+void TqxDBGrid::realignCursor()
+{
+    syncCursorFromDataSet();
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid() || cur.column() == m_selectedIndex || m_selectedIndex < 0
+        || m_selectedIndex >= m_columns.size())
+        return;
+    const bool wasSyncing = std::exchange(m_syncing, true);
+    const auto restore = qScopeGuard([this, wasSyncing] { m_syncing = wasSyncing; });
+    selectionModel()->setCurrentIndex(m_model->index(cur.row(), m_selectedIndex),
+                                      cursorCommand());
 }
 
 void TqxDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
@@ -1121,18 +837,20 @@ void TqxDBGrid::currentChanged(const QModelIndex &current, const QModelIndex &pr
     if (!current.isValid() || m_model->m_changing)
         return;
     m_model->currentRowChanged(m_model->m_indicatorRow, current.row());
+    // The data set may refuse to move (a record it cannot post, a handler that objects) and
+    // the window may refuse to leave a column: the error is shown once and the cell cursor
+    // goes back to the record and column the data set and the grid are still on.
+    if (!Guarded(this, [&] { followCurrentCell(current); }))
+        realignCursor();
+}
+
+void TqxDBGrid::followCurrentCell(const QModelIndex &current)
+{
     TDataSet *ds = DataSet();
-    if (!m_syncing && !m_model->m_changing && ds && ds->Active()
-        && ds->RecNo() != current.row() + 1) {
+    if (!m_syncing && ds && ds->Active() && ds->RecNo() != current.row() + 1) {
         m_syncing = true;
-        try {
-            ds->setRecNo(current.row() + 1);
-        } catch (...) {
-            m_syncing = false;
-            syncCursorFromDataSet();
-            throw;
-        }
-        m_syncing = false;
+        const auto restore = qScopeGuard([this] { m_syncing = false; });
+        ds->setRecNo(current.row() + 1);
     }
     if (current.column() != m_selectedIndex) {
         ColExit();
@@ -1151,6 +869,10 @@ void TqxDBGrid::editorCreated(QWidget *editor)
 // write through an editor the view has let go.
 void TqxDBGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // An editor closed for a refused value is gone already; Qt, which was writing it when
+    // the refusal came (leaving the cell, losing the focus), asks to close it once more.
+    if (editor && editor->property("refused").toBool())
+        return;
     if (editor == m_editor)
         m_editor = nullptr;
     QTableView::closeEditor(editor, hint);
@@ -1168,6 +890,14 @@ void TqxDBGrid::reset()
 {
     m_editor = nullptr;
     QTableView::reset();
+}
+
+void TqxDBGrid::editorRefused(QWidget *editor)
+{
+    if (!editor || editor != m_editor)
+        return;
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+    editor->setProperty("refused", true);
 }
 
 void TqxDBGrid::commitEditor(bool close)
@@ -1256,17 +986,22 @@ void TqxDBGrid::KeyDown(int &key, Qt::KeyboardModifiers shift)
 
 void TqxDBGrid::keyPressEvent(QKeyEvent *event)
 {
-    // A key that reaches the grid while a cell editor is open has left the editor: what was
-    // typed belongs to the record before anything moves.
-    if (editorOpen())
-        commitEditor(false);
-    int key = event->key();
-    const int original = key;
-    KeyDown(key, event->modifiers());
-    static const QList<int> used = {Qt::Key_Left,   Qt::Key_Right,    Qt::Key_Up,   Qt::Key_Down,
-                                    Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
-    // Keys the grid has no use for go on to the window (Enter, F1, Esc).
-    event->setAccepted(key == 0 || used.contains(original));
+    // A key whose work failed (the data set refused to move) was the grid's all the same.
+    event->accept();
+    Guarded(this, [&] {
+        // A key that reaches the grid while a cell editor is open has left the editor: what
+        // was typed belongs to the record before anything moves.
+        if (editorOpen())
+            commitEditor(false);
+        int key = event->key();
+        const int original = key;
+        KeyDown(key, event->modifiers());
+        static const QList<int> used = {Qt::Key_Left, Qt::Key_Right,  Qt::Key_Up,
+                                        Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown,
+                                        Qt::Key_Home, Qt::Key_End};
+        // Keys the grid has no use for go on to the window (Enter, F1, Esc).
+        event->setAccepted(key == 0 || used.contains(original));
+    });
 }
 
 void TqxDBGrid::contextMenuEvent(QContextMenuEvent *event)
@@ -1294,8 +1029,10 @@ void TqxDBGrid::DrawColumnCell(int, TColumnEh *, QStyleOptionViewItem &) { }
 
 void TqxDBGrid::onTitleClicked(int logical)
 {
-    if (TColumnEh *column = Column(logical))
-        TitleClick(column);
+    Guarded(this, [&] {
+        if (TColumnEh *column = Column(logical))
+            TitleClick(column);
+    });
 }
 
 void TqxDBGrid::TitleClick(TColumnEh *column)
@@ -1390,28 +1127,16 @@ void TqxDBGrid::FilterClick()
 
 void TqxDBGrid::PickColumnsClick()
 {
-    gOperator->CheckRight(kRightPickColumns);
+    gOperator->CheckRight(Right::GridColumns);
     std::unique_ptr<TehVisibleFrm> dlg(TehVisibleFrm::CreateForGrid(this, this));
     runDialog(*dlg);
 }
 
 void TqxDBGrid::SaveLayoutClick()
 {
-    gOperator->CheckRight(kRightSaveLayout);
+    gOperator->CheckRight(Right::GridLayoutSave);
     if (SaveLayout(m_tag))
         ShowInfo(QStringLiteral("列样式保存成功."));
-}
-
-void TqxDBGrid::SaveToExcelClick()
-{
-    gOperator->CheckRight(kRightExport);
-    ExportToExcel();
-}
-
-void TqxDBGrid::SaveToHtmlClick()
-{
-    gOperator->CheckRight(kRightExport);
-    ExportToHtml();
 }
 
 void TqxDBGrid::PopupButtonClick(QWidget *sender)
@@ -1450,347 +1175,48 @@ void TqxDBGrid::BatchUpdateClick()
     const QList<int> rows = SelectedRows();
     QList<TBookmark> marks;
     ds->DisableControls();
+    const auto enable = qScopeGuard([ds] { ds->EnableControls(); });
     const TBookmark saved = ds->GetBookmark();
-    try {
-        for (int row : rows) {
-            if (row >= ds->RecordCount())
-                break;
-            ds->setRecNo(row + 1);
-            marks << ds->GetBookmark();
+    // A refused value ends the walk with its error: the record it was on is cancelled and the
+    // data set goes back to where it started. An error while going back is dropped, the first
+    // one is what the user hears of.
+    auto back = qScopeGuard([&] {
+        try {
+            if (ds->State() == TDataSetState::Edit)
+                ds->Cancel();
+            if (ds->BookmarkValid(saved))
+                ds->GotoBookmark(saved);
+        } catch (...) {
         }
-        for (const TBookmark &mark : std::as_const(marks)) {
-            if (!ds->BookmarkValid(mark))
-                continue;
-            ds->GotoBookmark(mark);
-            ds->Edit();
-            field->setAsVariant(QVariant(value));
-            ds->Post();
-            BatchProc();
-        }
-    } catch (...) {
-        if (ds->State() == TDataSetState::Edit)
-            ds->Cancel();
-        if (ds->BookmarkValid(saved))
-            ds->GotoBookmark(saved);
-        ds->EnableControls();
-        throw;
+    });
+    for (int row : rows) {
+        if (row >= ds->RecordCount())
+            break;
+        ds->setRecNo(row + 1);
+        marks << ds->GetBookmark();
     }
+    for (const TBookmark &mark : std::as_const(marks)) {
+        if (!ds->BookmarkValid(mark))
+            continue;
+        ds->GotoBookmark(mark);
+        ds->Edit();
+        field->setAsVariant(QVariant(value));
+        ds->Post();
+        BatchProc();
+    }
+    back.dismiss();
     if (ds->BookmarkValid(saved))
         ds->GotoBookmark(saved);
-    ds->EnableControls();
 }
 
 // ------------------------------------------------------------------------------------------
-// Layout store
-
-QString TqxDBGrid::GetLayoutText() const
-{
-    QString text;
-    for (const TColumnEh *column : m_columns)
-        text += column->FieldName() + u'='
-                + (column->Visible() ? QStringLiteral("True") : QStringLiteral("False"))
-                + QString::number(column->Width()) + QStringLiteral("\r\n");
-    return text;
-}
-
-void TqxDBGrid::ApplyLayoutText(const QString &text)
-{
-    BuildColumns();
-    if (text.isEmpty())
-        return;
-    // Lines of name=value; a name is found without regard to case, the first line wins.
-    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    QList<QPair<QString, QString>> pairs;
-    for (const QString &line : std::as_const(lines)) {
-        const qsizetype eq = line.indexOf(u'=');
-        pairs.append(eq < 0 ? qMakePair(line, QString())
-                            : qMakePair(line.left(eq), line.mid(eq + 1)));
-    }
-    auto valueOf = [&pairs](const QString &name) {
-        for (const auto &p : std::as_const(pairs))
-            if (p.first.compare(name, Qt::CaseInsensitive) == 0)
-                return p.second;
-        return QString();
-    };
-    // A malformed text is applied as far as it goes, without a message.
-    for (TColumnEh *column : std::as_const(m_columns)) {
-        QString value = valueOf(column->FieldName());
-        if (value.isEmpty())
-            continue;
-        column->setVisible(value.contains(QStringLiteral("True")));
-        value.remove(QStringLiteral("True"), Qt::CaseInsensitive);
-        value.remove(QStringLiteral("False"), Qt::CaseInsensitive);
-        bool ok = false;
-        const int width = value.trimmed().toInt(&ok);
-        if (!ok)
-            return;
-        column->setWidth(width);
-    }
-    // Order: the named columns in the order of their lines, counted among the lines that
-    // name a column of the grid, so that a field the data set no longer has leaves no gap;
-    // fields added since the layout was stored follow in field order.
-    QList<TColumnEh *> named;
-    for (const auto &p : std::as_const(pairs)) {
-        TColumnEh *found = nullptr;
-        for (TColumnEh *column : std::as_const(m_columns))
-            if (column->FieldName().compare(p.first, Qt::CaseInsensitive) == 0)
-                found = column;
-        if (found && !named.contains(found))
-            named << found;
-    }
-    if (named.isEmpty())
-        return;
-    m_model->beginColumns();
-    for (int i = 0; i < named.size(); ++i)
-        m_columns.move(m_columns.indexOf(named[i]), i);
-    m_model->endColumns();
-}
-
-void TqxDBGrid::LoadLayout(int key)
-{
-    QString text;
-    gQuerySet->OpenSql(QStringLiteral("select F06 from syscols where F02=:KeyId"),
-                       {{QStringLiteral("KeyId"), key}});
-    TDataSet *ds = gQuerySet->DataSet();
-    if (ds->Active() && !ds->IsEmpty() && ds->FieldCount() > 0) {
-        ds->First();
-        text = ds->Fields().first()->AsString();
-    }
-    ApplyLayoutText(text);
-}
-
-bool TqxDBGrid::SaveLayout(int key)
-{
-    const QString text = GetLayoutText();
-    const int found = gQuerySet->OpenSql(QStringLiteral("select 1 from syscols where F02=:Id"),
-                                         {{QStringLiteral("Id"), key}});
-    int affected;
-    if (found == 1)
-        affected = gDatabase->ExecSql(
-                QStringLiteral("update syscols set F06=:Value where F02=:KeyId"),
-                {{QStringLiteral("Value"), text}, {QStringLiteral("KeyId"), key}});
-    else
-        affected = gDatabase->ExecSql(
-                QStringLiteral("insert into syscols (F02,F06) values (:Id, :S)"),
-                {{QStringLiteral("Id"), key}, {QStringLiteral("S"), text}});
-    return affected == 1;
-}
-
-// ------------------------------------------------------------------------------------------
-// Exports
-
-TqxDBGrid::FileOpener TqxDBGrid::SetFileOpener(FileOpener opener)
-{
-    FileOpener previous = fileOpener();
-    fileOpener() = std::move(opener);
-    return previous;
-}
-
-TqxDBGrid::SaveFileAsker TqxDBGrid::SetSaveFileAsker(SaveFileAsker asker)
-{
-    SaveFileAsker previous = saveFileAsker();
-    saveFileAsker() = std::move(asker);
-    return previous;
-}
+// Dialogs
 
 TqxDBGrid::DialogRunner TqxDBGrid::SetDialogRunner(DialogRunner runner)
 {
     DialogRunner previous = dialogRunner();
     dialogRunner() = std::move(runner);
     return previous;
-}
-
-QString TqxDBGrid::LastExcelFile()
-{
-    return lastExcelFile();
-}
-
-// Visits every record the data set shows, in its order, without moving its cursor (so the
-// grid's current row and the window's scroll handlers stay as they are). Large grids show
-// a progress bar meanwhile.
-void TqxDBGrid::walkRows(const std::function<void(int position)> &visit,
-                         const QString &progressText)
-{
-    TDataSet *ds = DataSet();
-    if (!ds || !ds->Active())
-        return;
-    const int n = ds->rowCountInView();
-    std::unique_ptr<QProgressDialog> progress;
-    if (n >= kProgressRows) {
-        progress = std::make_unique<QProgressDialog>(progressText, QString(), 0, n, this);
-        progress->setWindowTitle(QStringLiteral("导出"));
-        progress->setWindowModality(Qt::WindowModal);
-        progress->setMinimumDuration(300);
-        progress->setAutoClose(false);
-    }
-    for (int p = 0; p < n; ++p) {
-        if (progress && (p & 1023) == 0)
-            progress->setValue(p);
-        visit(p);
-    }
-}
-
-void TqxDBGrid::WriteHtml(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw Exception(QStringLiteral("无法写入文件\"%1\": %2")
-                                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-    QByteArray out;
-    auto line = [&out](const QString &text) { out += text.toUtf8() + "\r\n"; };
-    const auto cell = [](const QString &text) {
-        return QStringLiteral("<td nowrap>") + text.toHtmlEscaped() + QStringLiteral("&nbsp;</td>");
-    };
-    line(QStringLiteral("<html>"));
-    line(QStringLiteral("<head>"));
-    line(QStringLiteral("<meta charset=\"utf-8\">"));
-    line(QStringLiteral("<title></title>"));
-    line(QStringLiteral("</head>"));
-    line(QStringLiteral("<body>"));
-    line(QStringLiteral("<table>"));
-    line(QStringLiteral("<tr>"));
-    QList<const TColumnEh *> shown;
-    for (const TColumnEh *column : std::as_const(m_columns))
-        if (column->Visible())
-            shown << column;
-    for (const TColumnEh *column : std::as_const(shown))
-        line(cell(column->TitleCaption()));
-    line(QStringLiteral("</tr>"));
-    TDataSet *ds = DataSet();
-    if (ds && ds->Active()) {
-        QList<TField *> fields;
-        for (const TColumnEh *column : std::as_const(shown))
-            fields << ds->FieldByName(column->FieldName());
-        walkRows(
-                [&](int position) {
-                    TDataSet::ActiveRowScope scope(ds, ds->viewRow(position));
-                    line(QStringLiteral("<tr>"));
-                    for (const TField *f : std::as_const(fields))
-                        line(cell(f->AsString()));
-                    line(QStringLiteral("</tr>"));
-                    if (out.size() > (1 << 20)) {
-                        file.write(out);
-                        out.clear();
-                    }
-                },
-                QStringLiteral("正在导出到网页文件..."));
-    }
-    line(QStringLiteral("</table>"));
-    line(QStringLiteral("</body>"));
-    line(QStringLiteral("</html>"));
-    if (file.write(out) != out.size() || !file.flush())
-        throw Exception(QStringLiteral("无法写入文件\"%1\": %2")
-                                .arg(QDir::toNativeSeparators(fileName), file.errorString()));
-}
-
-void TqxDBGrid::ExportToHtml()
-{
-    QString fileName;
-    if (saveFileAsker()) {
-        fileName = saveFileAsker()(this);
-    } else {
-        QFileDialog dlg(this);
-        dlg.setAcceptMode(QFileDialog::AcceptSave);
-        dlg.setNameFilter(QStringLiteral("网页文件(*.htm *.html)"));
-        dlg.setDefaultSuffix(QStringLiteral("html"));
-        if (dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty())
-            fileName = dlg.selectedFiles().first();
-    }
-    if (fileName.isEmpty())
-        return;
-    WriteHtml(fileName);
-    if (AskOkCancel(QStringLiteral("\r\n导出成功,是否现在就打开?    ")) && !openFile(fileName))
-        ShowInfo(QStringLiteral("没有找到可以打开网页文件的程序,文件已保存在:\r\n%1")
-                         .arg(QDir::toNativeSeparators(fileName)));
-}
-
-void TqxDBGrid::WriteXlsx(const QString &fileName)
-{
-    lxw_workbook_options options {};
-    options.constant_memory = LXW_TRUE; // rows go straight to disk, strings inline
-    const QByteArray path = QFile::encodeName(fileName);
-    const QByteArray tmp = QFile::encodeName(QDir::tempPath());
-    options.tmpdir = const_cast<char *>(tmp.constData());
-    lxw_workbook *book = workbook_new_opt(path.constData(), &options);
-    if (!book)
-        throw Exception(
-                QStringLiteral("无法创建Excel文件\"%1\".").arg(QDir::toNativeSeparators(fileName)));
-    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
-    lxw_format *text = workbook_add_format(book);
-    format_set_num_format_index(text, 49); // the built-in text format "@"
-    // The whole sheet is text, so that codes like 007 keep their zeros.
-    worksheet_set_column(sheet, 0, LXW_COL_MAX - 1, LXW_DEF_COL_WIDTH, text);
-
-    QList<const TColumnEh *> shown;
-    for (const TColumnEh *column : std::as_const(m_columns))
-        if (column->Visible())
-            shown << column;
-    for (int c = 0; c < shown.size(); ++c) {
-        // Column widths follow the grid's (a character of the default font is about 7 px).
-        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c),
-                             std::max(4.0, shown[c]->Width() / 7.0), text);
-        worksheet_write_string(sheet, 0, lxw_col_t(c),
-                               shown[c]->TitleCaption().toUtf8().constData(), text);
-    }
-    TDataSet *ds = DataSet();
-    lxw_error error = LXW_NO_ERROR;
-    if (ds && ds->Active()) {
-        QList<TField *> fields;
-        try {
-            for (const TColumnEh *column : std::as_const(shown))
-                fields << ds->FieldByName(column->FieldName());
-        } catch (...) {
-            workbook_close(book);
-            QFile::remove(fileName);
-            throw;
-        }
-        QByteArray value;
-        walkRows(
-                [&](int position) {
-                    if (error != LXW_NO_ERROR)
-                        return;
-                    TDataSet::ActiveRowScope scope(ds, ds->viewRow(position));
-                    for (int c = 0; c < fields.size(); ++c) {
-                        value = fields[c]->AsString().toUtf8();
-                        if (value.isEmpty())
-                            continue;
-                        error = worksheet_write_string(sheet, lxw_row_t(position + 1), lxw_col_t(c),
-                                                       value.constData(), text);
-                        if (error != LXW_NO_ERROR)
-                            return;
-                    }
-                },
-                QStringLiteral("正在导出到Excel文档..."));
-    }
-    const lxw_error closed = workbook_close(book);
-    if (error == LXW_NO_ERROR)
-        error = closed;
-    if (error != LXW_NO_ERROR)
-        throw Exception(QStringLiteral("写入Excel文件\"%1\"时出错: %2")
-                                .arg(QDir::toNativeSeparators(fileName),
-                                     QString::fromUtf8(lxw_strerror(error))));
-}
-
-void TqxDBGrid::ExportToExcel()
-{
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
-    const QString base = objectName().isEmpty() ? QStringLiteral("grid") : objectName();
-    // A name of its own, claimed atomically: two exports at the same moment (two windows, two
-    // users of one machine) never write into each other's file.
-    QTemporaryFile claim(QDir(dir).filePath(base + QStringLiteral("-XXXXXX.xlsx")));
-    claim.setAutoRemove(false);
-    if (!claim.open())
-        throw Exception(QStringLiteral("无法在临时文件夹\"%1\"中创建Excel文件.")
-                                .arg(QDir::toNativeSeparators(dir)));
-    const QString fileName = claim.fileName();
-    claim.close();
-    WriteXlsx(fileName);
-    lastExcelFile() = fileName;
-    if (!openFile(fileName))
-        ShowInfo(QStringLiteral("Excel 没有正确安装!\r\n导出的文件已保存在:\r\n%1")
-                         .arg(QDir::toNativeSeparators(fileName)));
 }
 
 // ------------------------------------------------------------------------------------------

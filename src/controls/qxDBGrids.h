@@ -5,7 +5,12 @@
 // with grid columns of their own (order, visibility, width, two-level titles, sort markers,
 // footer sums), the standard right-click menu, title-click sorting, the column layout kept in
 // `syscols`, and the exports to a spreadsheet and to an HTML page.
+//
+// This header is the grid's face. Its implementation is split by topic: the columns, the
+// title row and the layout text (GridColumns), the layout store in the database
+// (GridLayoutStore) and the exports (GridExport).
 
+#include "controls/GridColumns.h"
 #include "controls/xVisible.h"
 #include "platform/dataset/DataSet.h"
 
@@ -27,11 +32,6 @@ class TqxDBGrid;
 class TqxGridModel;
 class TqxPopupMenu;
 class TGridFooter;
-
-// Sort marker of a column title: none, ascending (smDownEh) or descending (smUpEh).
-enum TSortMarkerEh { smNoneEh, smDownEh, smUpEh };
-// What the footer cell of a column shows.
-enum TFooterValueType { fvtNon, fvtSum };
 
 enum TGridOption {
     dgEditing = 0x1,
@@ -59,66 +59,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TGridOptionsEh)
 // open data set.
 bool CanModifyField(const TField *field);
 
-// One column of a grid. The grid owns its columns; their position in the grid's column list
-// is the display order.
-class TColumnEh
-{
-public:
-    TqxDBGrid *Grid() const { return m_grid; }
-    // Position among the grid's columns; setting it moves the column.
-    int Index() const;
-    void setIndex(int index);
-
-    QString FieldName() const { return m_fieldName; }
-    void setFieldName(const QString &name);
-    // The field of that name in the grid's data set, or null.
-    TField *Field() const;
-
-    // A caption "A|B" shows A over B; neighbouring columns with the same A share it.
-    QString TitleCaption() const { return m_caption; }
-    void setTitleCaption(const QString &caption);
-    bool TitleButton() const { return m_titleButton; }
-    void setTitleButton(bool on) { m_titleButton = on; }
-    TSortMarkerEh SortMarker() const { return m_sortMarker; }
-    // Marks the column; a marked column joins the end of the grid's list of sort-marked
-    // columns, an unmarked one leaves it.
-    void setSortMarker(TSortMarkerEh marker);
-
-    int Width() const { return m_width; }
-    void setWidth(int width);
-    bool Visible() const { return m_visible; }
-    void setVisible(bool visible);
-    bool ReadOnly() const { return m_readOnly; }
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool Checkboxes() const { return m_checkboxes; }
-    void setCheckboxes(bool on) { m_checkboxes = on; }
-    // Text colour of the cells; invalid for the grid's own.
-    QColor FontColor() const { return m_fontColor; }
-    void setFontColor(const QColor &color);
-
-    TFooterValueType FooterValueType() const { return m_footerType; }
-    void setFooterValueType(TFooterValueType type);
-
-private:
-    friend class TqxDBGrid;
-    explicit TColumnEh(TqxDBGrid *grid, const QString &fieldName)
-        : m_grid(grid)
-        , m_fieldName(fieldName)
-    { }
-
-    TqxDBGrid *m_grid;
-    QString m_fieldName;
-    QString m_caption;
-    bool m_titleButton = true;
-    TSortMarkerEh m_sortMarker = smNoneEh;
-    int m_width = 64;
-    bool m_visible = true;
-    bool m_readOnly = false;
-    bool m_checkboxes = false;
-    QColor m_fontColor;
-    TFooterValueType m_footerType = fvtNon;
-};
-
 // The grid's item model: one row per record of the data set as filtered and sorted, one
 // column per grid column. It stands on the data set's own model for the cell values and adds
 // what the grid needs: the grid's column order, titles and read-only columns, and the record
@@ -138,7 +78,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // Qt's entry: an error is reported and the cell keeps its value.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // The same for the grid's editors, which must know of a refusal: raises what the field
+    // or the data set raises.
+    bool writeCell(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole);
 
 private:
     friend class TqxDBGrid;
@@ -150,6 +94,7 @@ private:
     void columnChanged(int column);
     void currentRowChanged(int oldRow, int newRow);
     QModelIndex sourceIndex(int row, int column) const;
+    QVariant cellData(const QModelIndex &index, int role) const;
     void remap();
 
     TqxDBGrid *m_grid;
@@ -344,7 +289,14 @@ private:
     void onSectionMoved(int logical, int oldVisual, int newVisual);
     void onTitleClicked(int logical);
     void editorCreated(QWidget *editor);
-    void walkRows(const std::function<void(int position)> &visit, const QString &progressText);
+    // Closes an editor whose text the field or the data set refused, without writing it.
+    void editorRefused(QWidget *editor);
+    void footerColumnChanged(const TColumnEh *column);
+    // The data set and the grid's column follow the cell cursor the user moved.
+    void followCurrentCell(const QModelIndex &current);
+    // Puts the cell cursor back on the data set's current record and the selected column.
+    void realignCursor();
+    QItemSelectionModel::SelectionFlags cursorCommand() const;
 
     QPointer<TDataSource> m_dataSource;
     TDataSource *m_ownSource;

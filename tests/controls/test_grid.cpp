@@ -1,5 +1,6 @@
-// The data grid: columns from the data set, the layout store, title-click sorting, keys,
-// footer sums, the standard menu, batch update, and the line grid's editing, colours and
+// The data grid: columns from the data set, the layout store (shared by workstations),
+// title-click sorting, keys, footer sums, the standard menu and its rights, batch update,
+// cell values and moves the data set refuses, and the line grid's editing, colours and
 // range selection.
 
 #include "TestSupport.h"
@@ -9,6 +10,8 @@
 #include "controls/qxDBGrids.h"
 #include "data/Database.h"
 #include "data/Operators.h"
+#include "data/RecordSet.h"
+#include "platform/core/Guard.h"
 #include "shell/Tbl.h"
 
 #include <QAbstractItemModelTester>
@@ -17,9 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTest>
 #include <memory>
 
@@ -160,13 +168,24 @@ private Q_SLOTS:
     {
         gOperator->Clear();
         gOperator->LoginId = QStringLiteral("sa");
+        // Errors caught where Qt called the grid reach the user as the application shows
+        // them: one message box each.
+        m_reporter = SetErrorReporter([](QObject *, const std::exception &e) {
+            const auto *own = dynamic_cast<const Exception *>(&e);
+            ShowInfo(own ? own->message() : QString::fromUtf8(e.what()));
+        });
     }
-    void cleanup() { TqxDBGrid::SetDialogRunner({}); }
+    void cleanup()
+    {
+        TqxDBGrid::SetDialogRunner({});
+        SetErrorReporter(m_reporter);
+    }
 
     void buildColumnsFromFields();
     void yesNoColumns();
     void layoutWithoutStoredRow();
     void layoutSaveInsertsThenUpdates();
+    void layoutSavedByTwoWorkstations();
     void applyLayout_data();
     void applyLayout();
     void titleClicks_data();
@@ -187,6 +206,10 @@ private Q_SLOTS:
     void batchUpdateRefused();
     void batchUpdateSelectedRows();
     void nextEditableColumn();
+    void refusedCellValue_data();
+    void refusedCellValue();
+    void refusedMove_data();
+    void refusedMove();
     void billGridEditing();
     void billGridInsertNotPosted();
     void billGridColours();
@@ -194,6 +217,9 @@ private Q_SLOTS:
     void shiftClickSelectsRange();
     void modelTester();
     void reportTableWindow();
+
+private:
+    ErrorReporter m_reporter;
 };
 
 void TestGrid::buildColumnsFromFields()
@@ -278,9 +304,12 @@ void TestGrid::layoutSaveInsertsThenUpdates()
     QCOMPARE(syscolsRows(114, &stored), 1);
     QVERIFY(stored.startsWith(QStringLiteral("Amount=True99\r\n")));
 
+    // The shared scratch set belongs to whoever opened it last: loading a layout leaves it.
+    gQuerySet->OpenSql(QStringLiteral("select 42 as Answer"));
     TqxDBGrid other;
     other.DataSource()->setDataSet(&l.ds);
     other.LoadLayout(114);
+    QCOMPARE(gQuerySet->DataSet()->FieldByName(QStringLiteral("Answer"))->AsInteger(), 42);
     QCOMPARE(columnNames(other),
              QStringList({"Amount", "Code", "Name", "Qty", "ClientName", "Price"}));
     QCOMPARE(other.Column(0)->Width(), 99);
@@ -295,6 +324,55 @@ void TestGrid::layoutSaveInsertsThenUpdates()
     other.SaveLayoutClick();
     QCOMPARE(messages.texts(), QStringList({info(QStringLiteral("列样式保存成功."))}));
     QCOMPARE(syscolsRows(201), 1);
+}
+
+void TestGrid::layoutSavedByTwoWorkstations()
+{
+    TestDatabase db;
+    PELMAR_REQUIRE_DB(db);
+    Lines l;
+    auto grid = makeGrid(&l.ds);
+    grid->Column(0)->setWidth(77);
+    constexpr int key = 305;
+    // The other workstation, on a connection of its own: it has saved the same key in a
+    // transaction that commits a moment after this workstation starts saving.
+    QSemaphore saved;
+    QString otherError;
+    std::unique_ptr<QThread> other(QThread::create([&] {
+        const QString name = QStringLiteral("workstation2");
+        {
+            QSqlDatabase connection = QSqlDatabase::cloneDatabase(TDatabase::connectionName(), name);
+            QSqlQuery q(connection);
+            if (!connection.open() || !connection.transaction()
+                || !q.exec(QStringLiteral("insert into syscols (F02, F06) values (%1, 'Code=True10')")
+                                   .arg(key))) {
+                otherError = connection.lastError().text() + q.lastError().text();
+                saved.release();
+                return;
+            }
+            saved.release();
+            QThread::msleep(500);
+            if (!connection.commit())
+                otherError = connection.lastError().text();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }));
+    other->start();
+    saved.acquire();
+    bool ok = false;
+    QString error;
+    try {
+        ok = grid->SaveLayout(key);
+    } catch (const Exception &e) {
+        error = e.message();
+    }
+    other->wait();
+    QVERIFY2(otherError.isEmpty(), qPrintable(otherError));
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(ok);
+    QString stored;
+    QCOMPARE(syscolsRows(key, &stored), 1);
+    QCOMPARE(stored, grid->GetLayoutText());
 }
 
 void TestGrid::applyLayout_data()
@@ -615,61 +693,72 @@ void TestGrid::standardMenu()
 
 void TestGrid::menuNeedsRights_data()
 {
-    QTest::addColumn<int>("command");
-    QTest::addColumn<int>("right");
-    QTest::newRow("columns") << 0 << 10008;
-    QTest::newRow("save layout") << 1 << 10006;
-    QTest::newRow("excel") << 2 << 10004;
-    QTest::newRow("html") << 3 << 10004;
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("right"); // its caption in the operators' rights list
+    QTest::newRow("columns") << "列选择" << "列选择";
+    QTest::newRow("save layout") << "保存表格样式" << "列样式保存";
+    QTest::newRow("excel") << "导出到Excel文档" << "数据导出";
+    QTest::newRow("html") << "导出到Html网页文件" << "数据导出";
 }
 
 void TestGrid::menuNeedsRights()
 {
-    QFETCH(int, command);
-    QFETCH(int, right);
+    QFETCH(QString, item);
+    QFETCH(QString, right);
+    TestDatabase db;
+    PELMAR_REQUIRE_DB(db);
+    int number = 0;
+    for (const TRightItem &r : RightsTable())
+        if (r.Caption == right)
+            number = r.Number;
+    QVERIFY(number != 0);
     gOperator->LoginId = QStringLiteral("clerk");
-    gOperator->Rights.clear();
+    QList<int> allOthers;
+    for (const TRightItem &r : RightsTable())
+        if (r.Number != number)
+            allOthers << r.Number;
+    gOperator->Rights = EncodeRights(allOthers);
     Lines l;
     auto grid = makeGrid(&l.ds);
-    bool dialogShown = false;
+    QAction *action = nullptr;
+    for (QAction *a : grid->PopupMenuQx()->actions())
+        if (a->text() == item)
+            action = a;
+    QVERIFY(action);
+    int shown = 0;
     TqxDBGrid::SetDialogRunner([&](QDialog &) {
-        dialogShown = true;
+        ++shown;
         return int(QDialog::Rejected);
     });
     int opened = 0;
-    const auto previous = TqxDBGrid::SetFileOpener([&](const QString &) { return ++opened, true; });
+    const auto previous = TqxDBGrid::SetFileOpener([&](const QString &name) {
+        QFile::remove(name);
+        return ++opened, true;
+    });
     const auto previousAsker = TqxDBGrid::SetSaveFileAsker([&](QWidget *) {
-        dialogShown = true;
+        ++shown;
         return QString();
     });
+    const auto restore = qScopeGuard([&] {
+        TqxDBGrid::SetFileOpener(previous);
+        TqxDBGrid::SetSaveFileAsker(previousAsker);
+    });
     MessageRecorder messages;
-    bool aborted = false;
-    try {
-        switch (command) {
-        case 0:
-            grid->PickColumnsClick();
-            break;
-        case 1:
-            grid->SaveLayoutClick();
-            break;
-        case 2:
-            grid->SaveToExcelClick();
-            break;
-        default:
-            grid->SaveToHtmlClick();
-            break;
-        }
-    } catch (const EAbort &) {
-        aborted = true;
-    }
-    TqxDBGrid::SetFileOpener(previous);
-    TqxDBGrid::SetSaveFileAsker(previousAsker);
-    QVERIFY(aborted);
+    // The refusal is the one message: the abort that ends the command stays silent.
+    action->trigger();
     QCOMPARE(messages.texts(),
              QStringList({info(QStringLiteral("对不起,您没有该功能的操作权限,请与管理员联系(%1).")
-                                       .arg(right))}));
-    QVERIFY(!dialogShown);
-    QCOMPARE(opened, 0);
+                                       .arg(number))}));
+    QCOMPARE(shown + opened, 0);
+
+    // With that right alone the command goes ahead.
+    gOperator->Rights = EncodeRights({number});
+    messages.clear();
+    action->trigger();
+    QCOMPARE(shown + opened, 1 - int(item == u"保存表格样式"));
+    QCOMPARE(messages.texts(), item == u"保存表格样式"
+                     ? QStringList({info(QStringLiteral("列样式保存成功."))})
+                     : QStringList());
 }
 
 void TestGrid::sortAndFilterCommands()
@@ -817,6 +906,128 @@ void TestGrid::nextEditableColumn()
     l.amount->setReadOnly(true);
     grid->setSelectedIndex(0);
     QCOMPARE(NextEditableColumn(grid.get()), 6);
+}
+
+void TestGrid::refusedCellValue_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("abort"); // the data set refuses to edit with the silent abort
+    QTest::addColumn<bool>("byClick"); // the editor is left by a click on another row
+    QTest::addColumn<bool>("typing"); // typed by the user (else set by code)
+    QTest::addColumn<QString>("message");
+    for (const bool click : {false, true}) {
+        const char *how = click ? "click on another row" : "key down";
+        QTest::addRow("value the field refuses, %s", how)
+                << "abc" << false << click << false << "'abc'不是有效的浮点数值";
+        QTest::addRow("data set refuses to edit, %s", how)
+                << "7" << false << click << false << "单据已审核,不能修改";
+        QTest::addRow("silent abort, %s", how) << "7" << true << click << false << QString();
+    }
+    // Typing puts the record into edit state at once: the refusal comes with the first key.
+    QTest::newRow("data set refuses to edit, typing")
+            << "7" << false << false << true << "单据已审核,不能修改";
+    QTest::newRow("silent abort, typing") << "7" << true << false << true << QString();
+}
+
+void TestGrid::refusedCellValue()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, abort);
+    QFETCH(bool, byClick);
+    QFETCH(bool, typing);
+    QFETCH(QString, message);
+    Lines l;
+    auto grid = makeGrid(&l.ds);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    if (typed == u"7")
+        l.ds.BeforeEdit = [abort](TDataSet *) {
+            if (abort)
+                throw EAbort();
+            throw Exception(QStringLiteral("单据已审核,不能修改"));
+        };
+    grid->setSelectedIndex(2); // Qty
+    grid->edit(grid->currentIndex());
+    QPointer<QLineEdit> editor = grid->findChild<QLineEdit *>();
+    QVERIFY(editor && grid->editorOpen());
+    editor->setFocus();
+    MessageRecorder messages;
+    if (typing) {
+        QTest::keyClicks(editor, typed);
+        QVERIFY(!grid->editorOpen());
+    } else {
+        editor->setText(typed);
+    }
+    if (byClick)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(2, 2)).center());
+    else
+        QTest::keyClick(editor, Qt::Key_Down);
+    QCOMPARE(messages.texts(), message.isEmpty() ? QStringList() : QStringList({info(message)}));
+    // The grid goes on: the editor is closed with nothing written, and the cell cursor and
+    // the data set agree on the record.
+    QVERIFY(!grid->editorOpen());
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QCOMPARE(l.ds.RecNo(), byClick ? 3 : 2);
+    QCOMPARE(grid->currentIndex().row(), l.ds.RecNo() - 1);
+    QCOMPARE(l.ds.State(), TDataSetState::Browse);
+    l.ds.First();
+    QCOMPARE(l.qty->AsFloat(), 5.0);
+}
+
+void TestGrid::refusedMove_data()
+{
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<bool>("byClick");
+    QTest::newRow("error, key down") << false << false;
+    QTest::newRow("error, click on another cell") << false << true;
+    QTest::newRow("silent abort, key down") << true << false;
+    QTest::newRow("silent abort, click on another cell") << true << true;
+}
+
+void TestGrid::refusedMove()
+{
+    QFETCH(bool, abort);
+    QFETCH(bool, byClick);
+    Lines l;
+    auto grid = makeGrid(&l.ds);
+    grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(grid.get()));
+    grid->setFocus();
+    grid->setSelectedIndex(1);
+    grid->edit(grid->currentIndex());
+    QVERIFY(grid->editorOpen());
+    l.ds.BeforeScroll = [abort](TDataSet *) {
+        if (abort)
+            throw EAbort();
+        throw Exception(QStringLiteral("请先保存当前记录"));
+    };
+    MessageRecorder messages;
+    if (byClick)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(2, 3)).center());
+    else
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(messages.texts(),
+             abort ? QStringList() : QStringList({info(QStringLiteral("请先保存当前记录"))}));
+    // The cell cursor stays on the record and column the data set and the grid are on.
+    QCOMPARE(l.ds.RecNo(), 1);
+    QCOMPARE(grid->currentIndex().row(), 0);
+    QCOMPARE(grid->currentIndex().column(), 1);
+    QCOMPARE(grid->SelectedIndex(), 1);
+    QVERIFY(!grid->editorOpen());
+
+    // Once the data set lets go, the same move goes through.
+    l.ds.BeforeScroll = nullptr;
+    if (byClick)
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          grid->visualRect(grid->model()->index(2, 3)).center());
+    else
+        QTest::keyClick(grid.get(), Qt::Key_Down);
+    QCOMPARE(l.ds.RecNo(), byClick ? 3 : 2);
+    QCOMPARE(grid->currentIndex().row(), l.ds.RecNo() - 1);
+    QCOMPARE(grid->SelectedIndex(), byClick ? 3 : 1);
+    QCOMPARE(messages.count(), abort ? 0 : 1);
 }
 
 void TestGrid::billGridEditing()
