@@ -19,6 +19,11 @@ phases (Astronomical Algorithms, ch. 49); Delta-T from the Espenak-Meeus fits an
 values since 2005. Both are good to well under a minute, so only events within a minute or so
 of midnight can come out on the wrong day; --near lists them.
 
+The program follows the calendar as published (Purple Mountain Observatory's tables). Where that
+puts a new moon or a term on another day than the computation, ALMANAC_NEW_MOONS and
+ALMANAC_TERM_DAYS below hold the published day, each with its reason; month lengths, leap months
+and the term table are then derived from the published days.
+
 Usage: lunar-tables.py            print the three C++ tables
        lunar-tables.py --near M   also list the events within M minutes of midnight
        lunar-tables.py --dump     print every month start and solar term (for cross-checks)
@@ -315,14 +320,24 @@ class Event:
         self.kind = kind
         self.jde = jde
         self.jdn, self.margin = civil(jde)
+        self.computed_jdn = self.jdn
+
+    def publish(self, jdn):
+        """Moves the event to the day the almanac gives it, one day off the computed one."""
+        assert abs(jdn - self.computed_jdn) == 1, (self, jdn)
+        self.jdn = jdn
 
     def __repr__(self):
-        y, m, d = date_from_jdn(self.jdn)
+        y, m, d = date_from_jdn(self.computed_jdn)
         jd_ut = self.jde - delta_t(decimal_year(self.jde)) / 86400.0
         local = jd_ut + utc_offset_days(jd_ut) + 0.5
         seconds = round((local - math.floor(local)) * 86400.0)
         clock = f"{seconds // 3600:02d}:{seconds // 60 % 60:02d}:{seconds % 60:02d}"
-        return f"{self.kind} {y:04d}-{m:02d}-{d:02d} {clock} ({self.margin:.1f} min from midnight)"
+        text = f"{self.kind} {y:04d}-{m:02d}-{d:02d} {clock} ({self.margin:.1f} min from midnight)"
+        if self.jdn != self.computed_jdn:
+            y, m, d = date_from_jdn(self.jdn)
+            text += f", published on {y:04d}-{m:02d}-{d:02d}"
+        return text
 
 
 TERM_NAMES = ["小寒", "大寒", "立春", "雨水", "惊蛰", "春分", "清明", "谷雨", "立夏", "小满",
@@ -335,10 +350,51 @@ def term_longitude(number):
     return (285 + 15 * (number - 1)) % 360
 
 
+def jdn_from_date(y, m, d):
+    return int(jd_from_date(y, m, d) + 0.5)
+
+
+# Days where the published calendar differs from the computation. Before 1914 the almanacs were
+# computed with the old method and in apparent solar time, so an event late in the evening
+# could be published on the next day; the program keeps the published day.
+# Computed civil date of a new moon -> the date the almanac begins the month on.
+ALMANAC_NEW_MOONS = {
+    # 1906: computed 23:52 on 23 April; the old method put it past midnight (month 3: 30 days).
+    (1906, 4, 23): (1906, 4, 24),
+}
+# (Gregorian year, term) -> the (month, day) the almanac gives it.
+ALMANAC_TERM_DAYS = {
+    # 1909 大寒: computed 23:57 on 20 January; the old method put it past midnight.
+    (1909, "大寒"): (1, 21),
+    # 1911 立夏: computed 23:46 on 6 May; the old method put it past midnight.
+    (1911, "立夏"): (5, 7),
+    # 1912 小寒: computed 23:53 on 6 January; the old method put it past midnight.
+    (1912, "小寒"): (1, 7),
+    # 1912 寒露: computed 23:53 mean time on 8 October, which is 00:06 apparent solar time.
+    (1912, "寒露"): (10, 9),
+    # 1912 小雪: computed 23:34 on 22 November; the old method put it past midnight.
+    (1912, "小雪"): (11, 23),
+    # 1913 秋分: computed 23:39 on 23 September; the old method put it past midnight.
+    (1913, "秋分"): (9, 24),
+    # 1979 大寒: computed within a second of midnight of 20 January, closer than we can tell.
+    (1979, "大寒"): (1, 21),
+    # 2050 白露: the sun reaches 165 degrees on the 7th at about 18:00 China time, hours from
+    # any doubt, yet the published table has the 8th.
+    (2050, "白露"): (9, 8),
+}
+assert all(name in TERM_NAMES for _, name in ALMANAC_TERM_DAYS)
+
+
 def solar_terms(year):
-    """The 24 terms of a Gregorian year in calendar order."""
-    return [Event(TERM_NAMES[n - 1], solar_term_jde(year, term_longitude(n)))
-            for n in range(1, 25)]
+    """The 24 terms of a Gregorian year in calendar order, on their published days."""
+    out = []
+    for n in range(1, 25):
+        event = Event(TERM_NAMES[n - 1], solar_term_jde(year, term_longitude(n)))
+        published = ALMANAC_TERM_DAYS.get((year, event.kind))
+        if published:
+            event.publish(jdn_from_date(year, *published))
+        out.append(event)
+    return out
 
 
 def new_moons(first_jd, last_jd):
@@ -349,7 +405,11 @@ def new_moons(first_jd, last_jd):
         if jde > last_jd:
             return out
         if jde >= first_jd:
-            out.append(Event("朔", jde))
+            event = Event("朔", jde)
+            published = ALMANAC_NEW_MOONS.get(date_from_jdn(event.jdn))
+            if published:
+                event.publish(jdn_from_date(*published))
+            out.append(event)
         k += 1
 
 
@@ -423,12 +483,6 @@ def month_tables(months):
     return words, leaps
 
 
-# Days where the almanac table the program is checked against differs from the sun: it puts
-# 白露 2050 on 8 September, although the sun reaches 165 degrees on the 7th at about 18:00
-# China time, hours away from any doubt. The program keeps the almanac's day.
-ALMANAC_TERM_BYTES = {(2050, 9): 0x78}
-
-
 def term_bytes(terms):
     out = {}
     for y in range(FIRST_YEAR, LAST_YEAR + 1):
@@ -438,7 +492,7 @@ def term_bytes(terms):
             _, m1, d1 = date_from_jdn(first.jdn)
             _, m2, d2 = date_from_jdn(second.jdn)
             assert m1 == month and m2 == month and 1 <= 15 - d1 <= 15 and 0 <= d2 - 15 <= 15
-            row.append(ALMANAC_TERM_BYTES.get((y, month), ((15 - d1) << 4) | (d2 - 15)))
+            row.append(((15 - d1) << 4) | (d2 - 15))
         out[y] = row
     return out
 
@@ -480,6 +534,9 @@ def main(argv):
     words, leaps = month_tables(months)
     bytes_ = term_bytes(terms)
     problems = check(months, words, leaps, bytes_)
+    moved = {date_from_jdn(e.jdn) for e in moons if e.jdn != e.computed_jdn}
+    problems += [f"no new moon computed for {day} moves to {published}"
+                 for day, published in ALMANAC_NEW_MOONS.items() if published not in moved]
     for y, (word, leap, row) in KNOWN_ROWS.items():
         got = (words[y], leaps[y], " ".join(f"{b:02X}" for b in bytes_[y]))
         if got != (word, leap, row):

@@ -3,6 +3,11 @@
 #include "data/Dialogs.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -56,9 +61,169 @@ QString errorText(const QSqlError &e)
     return db.isEmpty() ? e.text().trimmed() : db;
 }
 
+// How long one SQLite statement waits for another program's lock before it is tried again.
+constexpr int kBusyTryMs = 250;
+
+// SQLite's primary result codes that the program answers in its own words.
+enum SqliteCode {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteReadOnly = 8,
+    SqliteIoErr = 10,
+    SqliteCorrupt = 11,
+    SqliteFull = 13,
+    SqliteCantOpen = 14,
+    SqliteConstraint = 19,
+    SqliteNotADb = 26,
+};
+
+int sqliteCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1;
+}
+
+// The column a constraint message of SQLite names: "CHECK constraint failed: length(Tel) <= 50",
+// "NOT NULL constraint failed: Company.Tel", "UNIQUE constraint failed: sale.Code".
+QString sqliteConstraintColumn(const QString &text)
+{
+    static const QRegularExpression length(QStringLiteral("length\\((\\w+)\\)"));
+    static const QRegularExpression qualified(QStringLiteral("failed: \\w+\\.(\\w+)"));
+    QRegularExpressionMatch m = length.match(text);
+    if (m.hasMatch())
+        return m.captured(1);
+    m = qualified.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+// The column of a PostgreSQL constraint error, from the detail the server adds:
+// 'null value in column "tel" of relation ...', 'Key (code)=(...) already exists'.
+QString postgresConstraintColumn(const QString &text)
+{
+    static const QRegularExpression column(QStringLiteral("column \"(\\w+)\""));
+    static const QRegularExpression key(QStringLiteral("Key \\((\\w+)\\)"));
+    QRegularExpressionMatch m = column.match(text);
+    if (m.hasMatch())
+        return m.captured(1);
+    m = key.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+bool isPostgresConnectionState(const QString &state)
+{
+    // Class 08 (connection exception) and the server's own shutdown states.
+    return state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01")
+            || state == QLatin1String("57P02") || state == QLatin1String("57P03");
+}
+
 } // namespace
 
+QString TDatabase::lostConnectionText(bool reconnected)
+{
+    return reconnected ? QStringLiteral("与数据库服务器的连接曾经断开,现已重新连接.\r\n"
+                                        "刚才的操作可能没有完成,请检查后重做.")
+                       : QStringLiteral("与数据库服务器的连接已断开,请检查网络和数据库服务器"
+                                        "是否正常,然后重试.");
+}
+
+QString TDatabase::busyText()
+{
+    return QStringLiteral("数据库正被其他程序使用,暂时无法读写.\r\n"
+                          "请稍候重试,或关闭正在使用该数据库的程序.");
+}
+
+QString TDatabase::databaseName() const
+{
+    if (IsSqlite())
+        return GetDataSource();
+    const QString catalog = ConnStrValue(m_connStr, QStringLiteral("Initial Catalog"));
+    return QStringLiteral("%1 上的数据库 %2").arg(GetDataSource(), catalog);
+}
+
+void TDatabase::raiseError(const QSqlError &e, const QString &sql, bool withStatement)
+{
+    const QString engine = errorText(e);
+    const QString code = e.nativeErrorCode();
+    const QString full = withStatement ? engine + QStringLiteral("\r\n") + sql : engine;
+    if (IsSqlite()) {
+        switch (sqliteCode(e)) {
+        case SqliteBusy:
+        case SqliteLocked:
+            throw EDatabaseBusy(busyText(), engine, sql, code);
+        case SqliteReadOnly:
+            throw EStorageError(QStringLiteral("数据库文件是只读的,不能保存修改: %1")
+                                        .arg(GetDataSource()),
+                                engine, sql, code);
+        case SqliteFull:
+            throw EStorageError(QStringLiteral("磁盘已满,不能保存修改到数据库文件 %1.\r\n"
+                                               "请腾出磁盘空间后重试.")
+                                        .arg(GetDataSource()),
+                                engine, sql, code);
+        case SqliteIoErr:
+        case SqliteCantOpen:
+            throw EStorageError(QStringLiteral("读写数据库文件 %1 时出错: %2")
+                                        .arg(GetDataSource(), engine),
+                                engine, sql, code);
+        case SqliteCorrupt:
+        case SqliteNotADb:
+            throw EDatabaseError(QStringLiteral("数据库文件已损坏: %1").arg(GetDataSource()),
+                                 engine, sql, code);
+        case SqliteConstraint: {
+            EIntegrityError::Rule rule = EIntegrityError::Rule::Check;
+            if (engine.contains(QLatin1String("FOREIGN KEY")))
+                rule = EIntegrityError::Rule::Reference;
+            else if (engine.contains(QLatin1String("UNIQUE"))
+                     || engine.contains(QLatin1String("PRIMARY KEY")))
+                rule = EIntegrityError::Rule::Unique;
+            else if (engine.contains(QLatin1String("NOT NULL")))
+                rule = EIntegrityError::Rule::NotNull;
+            throw EIntegrityError(rule, sqliteConstraintColumn(engine), full, engine, sql, code);
+        }
+        default:
+            throw EStatementError(full, engine, sql, code);
+        }
+    }
+    if (code == QLatin1String("23503"))
+        throw EIntegrityError(EIntegrityError::Rule::Reference, postgresConstraintColumn(engine),
+                              full, engine, sql, code);
+    if (code == QLatin1String("23505"))
+        throw EIntegrityError(EIntegrityError::Rule::Unique, postgresConstraintColumn(engine),
+                              full, engine, sql, code);
+    if (code == QLatin1String("23502"))
+        throw EIntegrityError(EIntegrityError::Rule::NotNull, postgresConstraintColumn(engine),
+                              full, engine, sql, code);
+    // 22001: a text longer than its column; the server does not say which column.
+    if (code == QLatin1String("23514") || code == QLatin1String("22001"))
+        throw EIntegrityError(EIntegrityError::Rule::Check, postgresConstraintColumn(engine),
+                              full, engine, sql, code);
+    if (code == QLatin1String("53100"))
+        throw EStorageError(QStringLiteral("数据库服务器的磁盘已满,不能保存修改."), engine, sql,
+                            code);
+    if (code == QLatin1String("25006"))
+        throw EStorageError(QStringLiteral("数据库服务器只允许读取,不能保存修改."), engine, sql,
+                            code);
+    throw EStatementError(full, engine, sql, code);
+}
+
+bool TDatabase::isConnectionFailure(const QSqlError &e)
+{
+    if (IsSqlite())
+        return false;
+    const QString state = e.nativeErrorCode();
+    if (isPostgresConnectionState(state))
+        return true;
+    if (!state.isEmpty())
+        return false;
+    // No answer at all from the server: ask it something trivial; a broken connection
+    // fails that too.
+    QSqlQuery probe(connection());
+    return !probe.exec(QStringLiteral("select 1"));
+}
+
 TDatabase *const gDatabase = &s_database;
+
+int TDatabase::s_busyPatienceMs = 2000;
 
 TDatabase::TDatabase() = default;
 
@@ -119,7 +284,8 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
         }
         db.setDatabaseName(source);
         // Wait for a lock as long as a statement may run.
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=120000"));
+        // A short wait per try: a longer lock is answered by the retry question (see run).
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTryMs));
     } else {
         QString host = source;
         QString port = ConnStrValue(connectionString, QStringLiteral("Port"));
@@ -176,7 +342,7 @@ void TDatabase::SetConnected(bool flag)
     if (flag) {
         QString error;
         if (!TryConnect(m_connStr, &error))
-            throw Exception(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(error));
+            throw EConnectionLost(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(error), error);
     } else {
         Shutdown();
     }
@@ -211,9 +377,8 @@ QVariant TDatabase::toDbValue(const QVariant &value) const
 }
 
 QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
-                              const TxDBParameters &blobs, QString *error)
+                              const TxDBParameters &blobs, QSqlError *error)
 {
-    ensureOpen();
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -221,11 +386,11 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
     if (names.isEmpty()) {
         // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
         if (!q.exec(sql))
-            *error = errorText(q.lastError());
+            *error = q.lastError();
         return q;
     }
     if (!q.prepare(sql)) {
-        *error = errorText(q.lastError());
+        *error = q.lastError();
         return q;
     }
     for (const QString &name : names) {
@@ -244,13 +409,78 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
             }
         }
         if (!found) {
-            *error = QStringLiteral("参数 %1 没有值").arg(name);
+            *error = QSqlError(QStringLiteral("参数 %1 没有值").arg(name), QString(),
+                               QSqlError::StatementError);
             return q;
         }
     }
     if (!q.exec())
-        *error = errorText(q.lastError());
+        *error = q.lastError();
     return q;
+}
+
+QSqlQuery TDatabase::run(const QString &sql, const TDBParameters &params,
+                         const TxDBParameters &blobs, bool isRead, bool withStatement)
+{
+    // Qt's connections belong to the thread that opened them; the program has one.
+    if (QCoreApplication::instance()
+        && QThread::currentThread() != QCoreApplication::instance()->thread())
+        throw Exception(QStringLiteral("数据库只能在程序的主线程中使用"));
+    ensureOpen();
+
+    bool retriedRead = false;
+    QElapsedTimer busySince;
+    bool cursorSet = false;
+    auto restoreCursor = qScopeGuard([&] {
+        if (cursorSet)
+            QGuiApplication::restoreOverrideCursor();
+    });
+    for (;;) {
+        QSqlError error;
+        {
+            QSqlQuery q = runBound(sql, params, blobs, &error);
+            if (error.type() == QSqlError::NoError)
+                return q;
+        }
+        if (IsSqlite()
+            && (sqliteCode(error) == SqliteBusy || sqliteCode(error) == SqliteLocked)) {
+            // Another program holds the file. Each try waits the short busy time-out; after
+            // about two seconds the user decides, instead of a window that seems to hang.
+            if (!busySince.isValid()) {
+                busySince.start();
+                if (!cursorSet && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+                    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+                    cursorSet = true;
+                }
+            }
+            if (busySince.elapsed() < s_busyPatienceMs)
+                continue;
+            if (cursorSet) {
+                QGuiApplication::restoreOverrideCursor();
+                cursorSet = false;
+            }
+            if (AskRetryCancel(busyText())) {
+                busySince.invalidate();
+                continue;
+            }
+            throw EAbort();
+        }
+        if (isConnectionFailure(error)) {
+            // Whatever the transaction had written is gone with the connection.
+            const bool wasInTransaction = m_inTransaction;
+            m_inTransaction = false;
+            QString reconnectError;
+            const bool reconnected = TryConnect(m_connStr, &reconnectError);
+            // A read may simply be asked again; a write whose outcome is unknown never is.
+            if (reconnected && isRead && !wasInTransaction && !retriedRead) {
+                retriedRead = true;
+                continue;
+            }
+            throw EConnectionLost(lostConnectionText(reconnected && (!isRead || wasInTransaction)),
+                                  errorText(error), sql, error.nativeErrorCode());
+        }
+        raiseError(error, sql, withStatement);
+    }
 }
 
 void TDatabase::Execute(const QString &sql, const TDBParameters &params,
@@ -261,20 +491,13 @@ void TDatabase::Execute(const QString &sql, const TDBParameters &params,
 
 int TDatabase::ExecSql(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs)
 {
-    QString error;
-    QSqlQuery q = runBound(sql, params, blobs, &error);
-    if (!error.isEmpty())
-        throw Exception(error + QStringLiteral("\r\n") + sql);
+    QSqlQuery q = run(sql, params, blobs, false, true);
     return q.numRowsAffected();
 }
 
 QSqlQuery TDatabase::OpenQuery(const QString &sql, const TDBParameters &params)
 {
-    QString error;
-    QSqlQuery q = runBound(sql, params, {}, &error);
-    if (!error.isEmpty())
-        throw Exception(error);
-    return q;
+    return run(sql, params, {}, true, false);
 }
 
 QString TDatabase::GetDataSource() const

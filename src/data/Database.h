@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -174,10 +175,29 @@ public:
     // The folder-independent path of a SQLite database file named in the connection.
     static QString connectionName() { return QStringLiteral("pelmar"); }
 
+    // Who the database is, for messages: the file, or the server and database name.
+    QString databaseName() const;
+    // The messages of a lost connection (with whether it was re-established) and of a
+    // database locked by another program.
+    static QString lostConnectionText(bool reconnected);
+    static QString busyText();
+    // How long a statement keeps trying against another program's lock before the user is
+    // asked whether to go on waiting (milliseconds; tests shorten it).
+    static void setBusyPatience(int ms) { s_busyPatienceMs = ms; }
+    static int busyPatience() { return s_busyPatienceMs; }
+
 private:
     void ensureOpen();
     QSqlQuery runBound(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs,
-                       QString *error);
+                       QSqlError *error);
+    // Runs a statement: waits out a short lock, reconnects after a lost connection (asking a
+    // read again once), and raises the typed error of whatever else went wrong.
+    QSqlQuery run(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs,
+                  bool isRead, bool withStatement);
+    [[noreturn]] void raiseError(const QSqlError &error, const QString &sql, bool withStatement);
+    bool isConnectionFailure(const QSqlError &error);
+
+    static int s_busyPatienceMs;
 
     QString m_connStr;
     bool m_inTransaction = false;

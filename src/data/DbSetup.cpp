@@ -63,6 +63,36 @@ bool InitServerDatabase(const QString &connStr, QString *error)
     return Schema::create(db, error);
 }
 
+void CheckDatabase()
+{
+    const QString who = gDatabase->databaseName();
+    if (gDatabase->IsSqlite() && QFileInfo(gDatabase->GetDataSource()).size() == 0)
+        throw EDatabaseError(QStringLiteral("数据库文件已损坏(文件是空的): %1").arg(who));
+    for (const Schema::Table &table : Schema::tables()) {
+        QStringList columns;
+        for (const Schema::Column &c : table.columns)
+            columns << c.name;
+        const QString sql = QStringLiteral("select %1 from %2 where 1=0")
+                                    .arg(columns.join(QLatin1Char(',')), table.name);
+        try {
+            gDatabase->OpenQuery(sql);
+        } catch (const EConnectionLost &) {
+            throw;
+        } catch (const EDatabaseBusy &) {
+            throw;
+        } catch (const EStorageError &) {
+            throw;
+        } catch (const EStatementError &e) {
+            const QString hint = gDatabase->IsSqlite()
+                    ? QString()
+                    : QStringLiteral("\r\n新建的空数据库请先用 \"pelmar --init-db\" 创建数据库结构.");
+            throw EDatabaseError(QStringLiteral("%1 不是本系统的数据库(缺少数据表 %2 或其中的列).%3")
+                                         .arg(who, table.name, hint),
+                                 e.engineText(), sql, e.nativeCode());
+        }
+    }
+}
+
 bool IsMissingDefaultFile(const QString &connStr)
 {
     if (ConnStrValue(connStr, QStringLiteral("Provider")) != ProviderSqlite)

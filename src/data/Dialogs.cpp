@@ -44,6 +44,15 @@ bool showBox(MsgKind kind, const QString &text, const QString &title = QString()
         yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
         box.setEscapeButton(box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole));
         break;
+    case MsgKind::RetryCancel:
+        box.setIcon(QMessageBox::Warning);
+        yes = box.addButton(QStringLiteral("重试"), QMessageBox::AcceptRole);
+        box.setEscapeButton(box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole));
+        break;
+    case MsgKind::Error:
+        box.setIcon(QMessageBox::Critical);
+        yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+        break;
     case MsgKind::OkCancel:
         box.setIcon(QMessageBox::Question);
         yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -88,4 +97,14 @@ bool AskYesNo(const QString &text)
 bool AskOkCancel(const QString &text)
 {
     return showBox(MsgKind::OkCancel, QStringLiteral("\r") + text);
+}
+
+bool AskRetryCancel(const QString &text)
+{
+    return showBox(MsgKind::RetryCancel, QStringLiteral("\r") + text);
+}
+
+void ShowError(const QString &text)
+{
+    showBox(MsgKind::Error, QStringLiteral("\r\n") + text + QLatin1Char('\t'));
 }

@@ -2,6 +2,8 @@
 
 #include "data/Dialogs.h"
 
+#include <QScopeGuard>
+
 #include <QElapsedTimer>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -59,13 +61,17 @@ template<class Work>
 void withControlsDisabled(TDataSet *dataSet, Work &&work)
 {
     dataSet->DisableControls();
-    try {
-        work();
-    } catch (...) {
-        dataSet->EnableControls();
-        throw;
-    }
-    dataSet->EnableControls();
+    const auto wake = qScopeGuard([dataSet] { dataSet->EnableControls(); });
+    work();
+}
+
+// A read that failed: the statement and the engine's words, shown once where the command
+// ends.
+EStatementError statementError(const QString &sql, const QString &why, const QString &code)
+{
+    return EStatementError(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
+                                   + QStringLiteral("\r\n\r\n错误提示:\r\n") + why,
+                           why, sql, code);
 }
 
 // Writes the values into the record being edited and posts it; a value the field refuses
@@ -113,17 +119,24 @@ int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
     m_dataSet->Close();
     m_sql = sql;
     m_params = params;
+    // A set without declared fields takes the columns of each result as they come.
+    if (!m_declared)
+        m_dataSet->ClearFields();
     try {
-        // A set without declared fields takes the columns of each result as they come.
-        if (!m_declared)
-            m_dataSet->ClearFields();
         QSqlQuery query = gDatabase->OpenQuery(sql, params);
         QueryReader reader(query);
         m_dataSet->LoadFrom(reader);
         m_generation = gDatabase->ConnectionGeneration();
+    } catch (const EStatementError &e) {
+        throw statementError(sql, e.engineText(), e.nativeCode());
+    } catch (const EDatabaseError &) {
+        // A lost connection, a locked or damaged database: their own words say more.
+        throw;
+    } catch (const EAbort &) {
+        throw;
     } catch (const Exception &e) {
-        ShowInfo(QStringLiteral("SQL语句错误,原文如下:\r\n") + sql
-                 + QStringLiteral("\r\n\r\n错误提示:\r\n") + e.message());
+        // The result does not fit the declared fields.
+        throw statementError(sql, e.message(), QString());
     }
     return m_dataSet->RecordCount();
 }

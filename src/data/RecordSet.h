@@ -24,8 +24,10 @@ public:
     bool OpenOnCurrentConnection() const;
 
     // Runs the statement with its named parameters and replaces the rows; returns the row
-    // count. A failing statement shows "SQL语句错误,原文如下:" with the text and the error,
-    // leaves the data set closed and then fails like any read of a closed data set.
+    // count. A failing statement raises EStatementError whose message is
+    // "SQL语句错误,原文如下:" with the text and the engine's error, shown once by whoever
+    // ends the command; the data set stays closed. A lost connection, a busy or damaged
+    // database raise their own errors.
     int OpenSql(const QString &sql, const TDBParameters &params = {});
 
     // Declares a column read by this set. Size -1 keeps the field class's own size.

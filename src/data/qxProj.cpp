@@ -5,6 +5,9 @@
 #include "data/Operators.h"
 
 #include <QHash>
+#include <QScopeGuard>
+#include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace {
 TKeyValue2 s_keyValues;
@@ -40,68 +43,64 @@ TKeyValue2::TKeyValue2()
     VboolFld = AddField<TBooleanField>(QStringLiteral("Vbool"));
 }
 
-void TKeyValue2::LocateKey(int key)
+bool TKeyValue2::LocateKey(int key)
 {
-    // Twice at most: a key seen the first time gets its row, then is found.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!OpenOnCurrentConnection())
-            OpenSql(QStringLiteral("select * from keyvalue"));
-        if (DataSet()->Locate(QStringLiteral("KeyId"), key))
-            return;
-        DataSet()->Close();
-        gDatabase->Execute(QStringLiteral("insert into keyvalue(KeyId) values (:KeyId)"),
-                           {{QStringLiteral("KeyId"), key}});
-    }
-    throw Exception(QStringLiteral("设置项%1无法写入keyvalue表").arg(key));
+    if (!OpenOnCurrentConnection())
+        OpenSql(QStringLiteral("select * from keyvalue"));
+    return DataSet()->Locate(QStringLiteral("KeyId"), key);
 }
 
 int TKeyValue2::GetInt(int key)
 {
-    LocateKey(key);
-    return VintFld->AsInteger();
+    return LocateKey(key) ? VintFld->AsInteger() : 0;
 }
 
 bool TKeyValue2::GetBool(int key)
 {
-    LocateKey(key);
-    return VboolFld->AsBoolean();
+    return LocateKey(key) && VboolFld->AsBoolean();
 }
 
 QString TKeyValue2::GetStr(int key)
 {
-    LocateKey(key);
-    return VstrFld->AsString();
+    return LocateKey(key) ? VstrFld->AsString() : QString();
 }
 
 void TKeyValue2::SetInt(int key, int value)
 {
-    LocateKey(key);
     WriteValues(key, QString(), value, 0, true);
 }
 
 void TKeyValue2::SetBool(int key, bool value)
 {
-    LocateKey(key);
     WriteValues(key, QString(), 0, 0, value);
 }
 
 void TKeyValue2::SetStr(int key, const QString &value)
 {
-    LocateKey(key);
     WriteValues(key, value, 0, 0, true);
 }
 
 void TKeyValue2::WriteValues(int key, const QString &text, int integer, double number, bool flag)
 {
-    gDatabase->Execute(QStringLiteral("update keyvalue set Vstr=:Vstr, Vint=:Vint, "
-                                      "Vfloat=:Vfloat, Vbool=:Vbool where KeyId=:KeyId"),
+    // A key seen for the first time gets its row here, in the same statement: reading never
+    // writes, and two workstations setting a new key at once leave one row.
+    gDatabase->Execute(QStringLiteral("insert into keyvalue(KeyId, Vstr, Vint, Vfloat, Vbool) "
+                                      "values (:KeyId, :Vstr, :Vint, :Vfloat, :Vbool) "
+                                      "on conflict (KeyId) do update set Vstr=excluded.Vstr, "
+                                      "Vint=excluded.Vint, Vfloat=excluded.Vfloat, "
+                                      "Vbool=excluded.Vbool"),
                        {{QStringLiteral("Vstr"), text},
                         {QStringLiteral("Vint"), integer},
                         {QStringLiteral("Vfloat"), number},
                         {QStringLiteral("Vbool"), flag},
                         {QStringLiteral("KeyId"), key}});
     TDataSet *ds = DataSet();
-    ds->Edit();
+    if (LocateKey(key)) {
+        ds->Edit();
+    } else {
+        ds->Append();
+        KeyIdFld->setAsInteger(key);
+    }
     VstrFld->setAsString(text);
     VintFld->setAsInteger(integer);
     VfloatFld->setAsFloat(number);
@@ -155,18 +154,18 @@ void TPickListSet::SaveAll()
         return;
     const TBookmark mark = ds->GetBookmark();
     ds->DisableControls();
-    try {
-        for (ds->First(); !ds->Eof(); ds->Next())
-            gDatabase->Execute(QStringLiteral("update options set List=:List where Key=:Key"),
-                               {{QStringLiteral("List"), ListFld->AsString()},
-                                {QStringLiteral("Key"), KeyFld->AsInteger()}});
+    const auto wake = qScopeGuard([ds, &mark] {
         if (ds->BookmarkValid(mark))
             ds->GotoBookmark(mark);
-    } catch (...) {
         ds->EnableControls();
-        throw;
-    }
-    ds->EnableControls();
+    });
+    // All lists or none: a failure half-way leaves the stored lists as they were.
+    TTransaction transaction;
+    for (ds->First(); !ds->Eof(); ds->Next())
+        gDatabase->Execute(QStringLiteral("update options set List=:List where Key=:Key"),
+                           {{QStringLiteral("List"), ListFld->AsString()},
+                            {QStringLiteral("Key"), KeyFld->AsInteger()}});
+    transaction.Commit();
 }
 
 int TPickListSet::Count()
@@ -181,15 +180,22 @@ void TPickListSet::SetCount(int n)
     TDataSet *ds = DataSet();
     if (ds->RecordCount() >= n)
         return;
-    gQuerySet->OpenSql(QStringLiteral("select max(Key) from options"));
-    TDataSet *q = gQuerySet->DataSet();
-    int key = q->IsEmpty() || q->FieldCount() == 0 ? 0 : q->Fields().first()->AsInteger();
-    while (ds->RecordCount() < n) {
-        ++key;
-        gDatabase->Execute(QStringLiteral("insert into options(Key, List) values (:Key, :List)"),
-                           {{QStringLiteral("Key"), key}, {QStringLiteral("List"), QVariant()}});
+    int key = gDatabase->Scalar(QStringLiteral("select max(Key) from options")).toInt();
+    QList<int> added;
+    {
+        TTransaction transaction;
+        while (ds->RecordCount() + added.size() < n) {
+            ++key;
+            gDatabase->Execute(
+                    QStringLiteral("insert into options(Key, List) values (:Key, :List)"),
+                    {{QStringLiteral("Key"), key}, {QStringLiteral("List"), QVariant()}});
+            added << key;
+        }
+        transaction.Commit();
+    }
+    for (int k : added) {
         ds->Append();
-        KeyFld->setAsInteger(key);
+        KeyFld->setAsInteger(k);
         ListFld->setAsString(QString());
         ds->Post();
     }
@@ -200,32 +206,30 @@ void TPickListSet::SetCount(int n)
 
 void TCompany::Load()
 {
-    if (gQuerySet->OpenSql(QStringLiteral("select * from Company where Id=:Id"),
-                           {{QStringLiteral("Id"), 0}})
-        != 1)
+    QSqlQuery q = gDatabase->OpenQuery(QStringLiteral("select Id, CompanyName, Manager, Tel, Fax, "
+                                                      "Address, Zip, Profile, Updated "
+                                                      "from Company where Id=:Id"),
+                                       {{QStringLiteral("Id"), 0}});
+    if (!q.next())
         return;
-    TDataSet *ds = gQuerySet->DataSet();
-    auto text = [ds](const char *name) {
-        TField *f = ds->FindField(QLatin1String(name));
-        return f ? f->AsString() : QString();
-    };
-    Id = ds->FieldByName(QStringLiteral("Id"))->AsInteger();
-    CompanyName = text("CompanyName");
-    Manager = text("Manager");
-    Tel = text("Tel");
-    Fax = text("Fax");
-    Address = text("Address");
-    Zip = text("Zip");
-    Profile = text("Profile");
-    TField *updated = ds->FindField(QStringLiteral("Updated"));
-    Updated = updated && updated->AsBoolean();
+    const QSqlRecord row = q.record();
+    Id = row.value(0).toInt();
+    CompanyName = row.value(1).toString();
+    Manager = row.value(2).toString();
+    Tel = row.value(3).toString();
+    Fax = row.value(4).toString();
+    Address = row.value(5).toString();
+    Zip = row.value(6).toString();
+    Profile = row.value(7).toString();
+    Updated = row.value(8).toBool();
+    // Exactly one row: the key is unique, so a second one cannot come.
 }
 
 bool TCompany::Exists() const
 {
-    return gQuerySet->OpenSql(QStringLiteral("select 1 from Company where Id=:Id"),
-                              {{QStringLiteral("Id"), Id}})
-            == 1;
+    return gDatabase->Scalar(QStringLiteral("select 1 from Company where Id=:Id"),
+                             {{QStringLiteral("Id"), Id}})
+            .isValid();
 }
 
 void TCompany::Save()
@@ -243,18 +247,17 @@ void TCompany::Save()
             {QStringLiteral("Updated"), Updated},
             {QStringLiteral("Id"), Id},
     };
-    if (Exists())
-        gDatabase->Execute(QStringLiteral("update Company set CompanyName=:CompanyName,"
-                                          "Manager=:Manager,Tel=:Tel,Fax=:Fax,Address=:Address,"
-                                          "Zip=:Zip,Profile=:Profile,Updated=:Updated "
-                                          "where Id=:Id"),
-                           params);
-    else
-        gDatabase->Execute(QStringLiteral("insert into Company(Id,CompanyName,Manager,Tel,Fax,"
-                                          "Address,Zip,Profile,Updated) values (:Id,"
-                                          ":CompanyName,:Manager,:Tel,:Fax,:Address,:Zip,"
-                                          ":Profile,:Updated)"),
-                           params);
+    // One statement whether or not the row exists yet, so two workstations saving the first
+    // profile at once do not collide.
+    gDatabase->Execute(QStringLiteral("insert into Company(Id,CompanyName,Manager,Tel,Fax,"
+                                      "Address,Zip,Profile,Updated) values (:Id,"
+                                      ":CompanyName,:Manager,:Tel,:Fax,:Address,:Zip,"
+                                      ":Profile,:Updated) on conflict (Id) do update set "
+                                      "CompanyName=excluded.CompanyName,Manager=excluded.Manager,"
+                                      "Tel=excluded.Tel,Fax=excluded.Fax,"
+                                      "Address=excluded.Address,Zip=excluded.Zip,"
+                                      "Profile=excluded.Profile,Updated=excluded.Updated"),
+                       params);
 }
 
 bool TCompany::IsFilled() const

@@ -39,8 +39,10 @@ public:
     TFloatField *VfloatFld;
     TBooleanField *VboolFld;
 
-    // Makes the key's row current, inserting an empty row for a key seen the first time.
-    void LocateKey(int key);
+    // Makes the key's row current; false when the key has no row yet. Reading never writes
+    // (a read-only or full database must still start): a missing key reads as empty, and
+    // the first write of a key creates its row.
+    bool LocateKey(int key);
     int GetInt(int key);
     bool GetBool(int key);
     QString GetStr(int key);

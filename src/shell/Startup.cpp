@@ -45,22 +45,49 @@ QString VersionText()
     return QStringLiteral("%1 %2").arg(gEdition, gBuild);
 }
 
-bool ConnectLoop(TDBConfigFrm &frm)
+namespace {
+
+// Opens the connection that the window's settings name, creating the local default file on
+// a first start. Shows the one failure message itself.
+bool connectOnce(TDBConfigFrm &frm)
+{
+    const QString connStr = frm.GetConnStr();
+    if (DbSetup::IsMissingDefaultFile(connStr)) {
+        QString error;
+        const QString file = ConnStrValue(connStr, QStringLiteral("Data Source"));
+        if (!DbSetup::CreateLocalDatabase(file, &error)) {
+            ShowInfo(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(error));
+            return false;
+        }
+    }
+    return gDatabase->Connect(connStr);
+}
+
+// Checks that the database is one of ours and reads what every window needs. A database
+// that cannot serve (damaged, foreign, locked, gone) is told once and closed again, so the
+// user gets the connection window as after a failed connection.
+bool openDatabase(const std::function<void()> &load)
+{
+    try {
+        DbSetup::CheckDatabase();
+        if (load)
+            load();
+        return true;
+    } catch (const EAbort &) {
+        // The user chose not to wait for a locked database.
+    } catch (const std::exception &error) {
+        ShowError(ExceptionMessage(error));
+    }
+    gDatabase->Shutdown();
+    return false;
+}
+
+} // namespace
+
+bool ConnectLoop(TDBConfigFrm &frm, const std::function<void()> &load)
 {
     for (;;) {
-        const QString connStr = frm.GetConnStr();
-        bool connected = false;
-        if (DbSetup::IsMissingDefaultFile(connStr)) {
-            QString error;
-            const QString file = ConnStrValue(connStr, QStringLiteral("Data Source"));
-            if (DbSetup::CreateLocalDatabase(file, &error))
-                connected = gDatabase->Connect(connStr);
-            else
-                ShowInfo(QStringLiteral("连接时失败,提示如下:\r\n%1").arg(error));
-        } else {
-            connected = gDatabase->Connect(connStr);
-        }
-        if (connected)
+        if (connectOnce(frm) && openDatabase(load))
             return true;
         if (frm.exec() != QDialog::Accepted)
             return false;
@@ -87,6 +114,11 @@ void setUpLookAndLanguage(QApplication &app)
 int initServerDatabase()
 {
     QTextStream err(stderr);
+    // No window may open here: whatever would be a message box is written out instead.
+    SetMessageResponder([](MsgKind, const QString &text) {
+        QTextStream(stderr) << text.trimmed() << "\n";
+        return false;
+    });
     TDBConfiger cfg;
     if (cfg.providerIdx == 1) {
         err << "cfg.ini 选择的是本地数据库文件, 它会在程序启动时自动创建.\n";
@@ -137,14 +169,14 @@ int RunMainBlock()
     splash->show();
     splash->ShowHint(QStringLiteral("正在连接数据库,请稍候..."));
     // 5. and 6.
+    // 8. to 11. belong to the loop: a database that cannot serve them sends the user back
+    // to the connection window.
     {
         TDBConfigFrm frm;
-        ConnectLoop(frm);
+        ConnectLoop(frm, [&] { LoadSharedData(*splash); });
     }
     // 7.
     if (gDatabase->Connected()) {
-        // 8. to 11.
-        LoadSharedData(*splash);
         // 12.
         if (!PubFrm)
             new TPubFrm(qApp);
@@ -160,9 +192,7 @@ int RunMainBlock()
             main->showMaximized();
             StartupPrompts(*main);
             // 17.
-            QObject::connect(main.get(), &QDialog::finished, qApp, &QCoreApplication::quit);
-            if (main->isVisible())
-                result = QApplication::exec();
+            result = RunMainWindowLoop(*main);
         } else {
             main->close();
         }

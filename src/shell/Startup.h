@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class TDBConfigFrm;
 class TSplashFrm;
@@ -20,8 +21,10 @@ void InitProductStrings(const QString &iniFile);
 QString VersionText();
 
 // Asks the connection window for a connection string and connects until it works or the user
-// cancels the window. A missing local default database is created on the way.
-bool ConnectLoop(TDBConfigFrm &frm);
+// cancels the window. A missing local default database is created on the way. Each opened
+// database is checked to be one of this program's and `load` reads the shared data; a
+// failure in either shows one message and the connection window again.
+bool ConnectLoop(TDBConfigFrm &frm, const std::function<void()> &load = {});
 
 // Steps 8 to 11 of the start: the shared settings and the company profile, then the work of
 // the higher layers (gFactory, the master-data sets, the display formats), one splash dot each.

@@ -7,6 +7,7 @@
 #include "data/Paths.h"
 #include "data/qxProj.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
 #include "shell/Feedback.h"
@@ -31,6 +32,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -781,41 +784,92 @@ void TmainFrm::pickDesktop()
         RebuildDesktop(true);
 }
 
+bool TmainFrm::closeOtherWindows()
+{
+    // Closing one window may close or delete others: hold them weakly.
+    QList<QPointer<QWidget>> windows;
+    const QList<QWidget *> all = QApplication::topLevelWidgets();
+    for (QWidget *w : all) {
+        if (w != this && w->isVisible())
+            windows.append(w);
+    }
+    for (const QPointer<QWidget> &w : windows) {
+        // A document window with unsaved changes may ask first; its "cancel" stops the close.
+        if (w && w->isVisible() && !w->close())
+            return false;
+    }
+    QApplication::processEvents();
+    return true;
+}
+
 void TmainFrm::closeEvent(QCloseEvent *event)
 {
     if (m_closed) {
         event->accept();
         return;
     }
-    // 1. Every other window first; document windows may still ask to save.
-    const QList<QWidget *> windows = QApplication::topLevelWidgets();
-    for (QWidget *w : windows) {
-        if (w != this && w->isVisible() && !w->isHidden())
-            w->close();
-    }
-    QApplication::processEvents();
-    // 2.
-    TaFrm::closeEvent(event);
-    if (!event->isAccepted())
+    // 1. Every other window first; document windows may still ask to save, and a window that
+    // stays open keeps the main window open with it.
+    // 2. The window's own close processing, which hides it.
+    const bool agreed = GuardedValue(this, false, [&] {
+        if (!closeOtherWindows())
+            return false;
+        event->accept();
+        TaFrm::closeEvent(event);
+        return event->isAccepted();
+    });
+    if (!agreed) {
+        event->ignore();
         return;
+    }
     hide();
     m_closed = true;
+    // From here on the close goes through to its end: a step that fails is reported and the
+    // next one runs, so that the connection is closed and the program ends in any case.
     // Without a logged-in operator (a login cancelled at start) there is nothing to keep.
-    if (!gOperator->LoginId.isEmpty() && gDatabase->Connected()) {
+    const bool keep = GuardedValue(
+            this, false, [] { return !gOperator->LoginId.isEmpty() && gDatabase->Connected(); });
+    if (keep) {
         // 3.
-        SaveDesktop();
+        Guarded(this, [this] { SaveDesktop(); });
         // 4.
-        const bool prompt = hooks().feedbackPrompt ? hooks().feedbackPrompt()
-                                                   : ShellWindows::FeedbackPrompt();
-        if (prompt) {
+        Guarded(this, [this] {
+            const bool prompt = hooks().feedbackPrompt ? hooks().feedbackPrompt()
+                                                       : ShellWindows::FeedbackPrompt();
+            if (!prompt)
+                return;
             if (hooks().feedback)
                 hooks().feedback(this);
             else
                 ShellWindows::Feedback(this);
-        }
+        });
         // 5.
-        RunAutoBackup();
+        Guarded(this, [] { RunAutoBackup(); });
     }
     // 6.
-    gDatabase->SetConnected(false);
+    Guarded(this, [] { gDatabase->SetConnected(false); });
+    emit CloseFinished();
+}
+
+int RunMainWindowLoop(TmainFrm &main)
+{
+    if (!main.isVisible())
+        return 0;
+    // The main window hides before its close handling shows the feedback window and the
+    // backup's dialogs; a message box without an owner closing then would otherwise count as
+    // the last window and end the loop under them. The program ends when the close handling
+    // has finished (queued, so that the close event itself completes first), or with the
+    // window should it ever be destroyed without closing.
+    const bool quitOnLast = QApplication::quitOnLastWindowClosed();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QMetaObject::Connection finished = QObject::connect(
+            &main, &TmainFrm::CloseFinished, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    const QMetaObject::Connection destroyed = QObject::connect(
+            &main, &QObject::destroyed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+    const auto restore = qScopeGuard([&] {
+        QObject::disconnect(finished);
+        QObject::disconnect(destroyed);
+        QApplication::setQuitOnLastWindowClosed(quitOnLast);
+    });
+    return QApplication::exec();
 }

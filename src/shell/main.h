@@ -103,10 +103,19 @@ public:
     };
     static Hooks SetHooks(Hooks hooks);
 
+Q_SIGNALS:
+    // The close handling has run to its end and the connection is closed: the program may end.
+    void CloseFinished();
+
 protected:
+    // The close handling: every other window first (one that refuses keeps the main window
+    // open, with the desktop and the connection untouched), then the desktop, the feedback
+    // window when asked for, the automatic backup, and the connection.
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Closes every other visible window; false as soon as one refuses.
+    bool closeOtherWindows();
     void buildMenu();
     void buildToolBar();
     void buildPanel();
@@ -149,3 +158,10 @@ private:
 
 // The application's main window while it exists.
 extern TmainFrm *mainFrm;
+
+// Runs the application's message loop while the main window is shown and returns its result
+// (0 at once when the window is not shown). The loop ends when the main window's close
+// handling has finished, not when the window hides: the feedback window and the backup's
+// dialogs of that handling run in this loop, and closing one of them while the main window is
+// hidden does not end the program either.
+int RunMainWindowLoop(TmainFrm &main);

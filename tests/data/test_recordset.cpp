@@ -132,10 +132,19 @@ private Q_SLOTS:
         TItemSet set;
         set.Open();
         MessageRecorder rec;
-        QVERIFY_THROWS_EXCEPTION(Exception, set.OpenSql(sql));
-        QCOMPARE(rec.count(), 1);
-        const QString text = rec.messages.first().text;
-        QVERIFY2(text.contains("SQL语句错误,原文如下:\r\n" + sql + "\r\n\r\n错误提示:\r\n"),
+        // The failure travels to the command's edge as one typed error; nothing is shown on
+        // the way, so the user reads one message.
+        QString text;
+        try {
+            set.OpenSql(sql);
+            QFAIL("no error");
+        } catch (const EStatementError &e) {
+            text = e.message();
+            QVERIFY(e.expected());
+            QCOMPARE(e.statement(), sql);
+        }
+        QCOMPARE(rec.count(), 0);
+        QVERIFY2(text.startsWith("SQL语句错误,原文如下:\r\n" + sql + "\r\n\r\n错误提示:\r\n"),
                  qPrintable(text));
         QVERIFY(!set.DataSet()->Active());
     }

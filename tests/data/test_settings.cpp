@@ -37,14 +37,20 @@ private Q_SLOTS:
         db.reset();
     }
 
-    void getBoolInsertsRow()
+    void readingNeverWrites()
     {
+        // A read-only or full database must still start: a missing key reads as empty.
         QCOMPARE(count("select count(*) from keyvalue where KeyId=1"), 0);
         QVERIFY(!gKeyValues->GetBool(1));
-        QCOMPARE(count("select count(*) from keyvalue where KeyId=1"), 1);
-        QCOMPARE(count("select count(*) from keyvalue where KeyId=1 and Vbool is null"), 1);
+        QCOMPARE(gKeyValues->GetInt(1), 0);
+        QCOMPARE(gKeyValues->GetStr(1), QString());
         QVERIFY(!gKeyValues->DailyTipPrompt());
-        QCOMPARE(count("select count(*) from keyvalue"), 1); // found, not inserted again
+        QCOMPARE(count("select count(*) from keyvalue"), 0);
+        // The first write creates the row, the next one changes it.
+        gKeyValues->SetBool(1, true);
+        gKeyValues->SetBool(1, false);
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=1"), 1);
+        QVERIFY(!gKeyValues->DailyTipPrompt());
     }
 
     void globalsReloadAfterReconnecting()
@@ -56,7 +62,7 @@ private Q_SLOTS:
         QVERIFY2(db->ok(), qPrintable(db->error()));
         gDatabase->Execute("insert into options(Key, List) values (0, 'a')");
         QCOMPARE(gKeyValues->GetInt(6), 0);
-        QCOMPARE(count("select count(*) from keyvalue where KeyId=6"), 1);
+        QCOMPARE(count("select count(*) from keyvalue where KeyId=6"), 0);
         QCOMPARE(gPickListSet->Count(), 1);
     }
 
@@ -112,6 +118,32 @@ private Q_SLOTS:
         gPickListSet->EnsureOpen(true);
         QCOMPARE(gPickListSet->GetList(1), QStringLiteral("丁\r\n戊"));
         QVERIFY_THROWS_EXCEPTION(Exception, gPickListSet->GetList(2));
+    }
+
+    void pickListSaveIsAllOrNothing()
+    {
+        gDatabase->Execute("insert into options(Key, List) values (0, 'a'), (1, 'b'), (2, 'c')");
+        // The database refuses the second list: the first, already written, must go back.
+        if (db->isPostgres()) {
+            gDatabase->Execute("create function refuse_list() returns trigger language plpgsql "
+                               "as $$ begin if new.List = '坏' then raise exception 'refused'; "
+                               "end if; return new; end $$");
+            gDatabase->Execute("create trigger refuse_list before update on options for each row "
+                               "execute function refuse_list()");
+        } else {
+            gDatabase->Execute("create trigger refuse_list before update on options "
+                               "when new.List = '坏' begin select raise(abort, 'refused'); end");
+        }
+        gPickListSet->SetList(0, "x");
+        gPickListSet->SetList(1, "坏");
+        gPickListSet->SetList(2, "z");
+        QVERIFY_THROWS_EXCEPTION(EStatementError, gPickListSet->SaveAll());
+        QVERIFY(!gDatabase->InTransaction());
+        QCOMPARE(count("select count(*) from options where List in ('a', 'b', 'c')"), 3);
+        // The connection is usable afterwards.
+        gPickListSet->SetList(1, "y");
+        gPickListSet->SaveAll();
+        QCOMPARE(count("select count(*) from options where List in ('x', 'y', 'z')"), 3);
     }
 
     void companyIsFilled_data()

@@ -79,6 +79,25 @@ void TestLunar::dayText_data()
     QTest::newRow("second day of lunar 1901") << QDate(1901, 2, 20) << u"正月初二"_s;
     QTest::newRow("last term") << QDate(2050, 12, 22) << u"冬 至"_s;
     QTest::newRow("2050-12-31") << QDate(2050, 12, 31) << u"十一月十八"_s;
+    // Days the published calendar gives differently from the sun and moon: the almanacs
+    // before 1914 were computed with the old method and in apparent solar time, and 大寒 1979
+    // fell within a second of midnight.
+    QTest::newRow("三月三十 1906") << QDate(1906, 4, 23) << u"三月三十"_s;
+    QTest::newRow("四月初一 1906") << QDate(1906, 4, 24) << u"四月初一"_s;
+    QTest::newRow("1909-01-20 no term") << QDate(1909, 1, 20) << u"十二月廿九"_s;
+    QTest::newRow("大寒 1909") << QDate(1909, 1, 21) << u"大 寒"_s;
+    QTest::newRow("1911-05-06 no term") << QDate(1911, 5, 6) << u"四月初八"_s;
+    QTest::newRow("立夏 1911") << QDate(1911, 5, 7) << u"立 夏"_s;
+    QTest::newRow("1912-01-06 no term") << QDate(1912, 1, 6) << u"十一月十八"_s;
+    QTest::newRow("小寒 1912") << QDate(1912, 1, 7) << u"小 寒"_s;
+    QTest::newRow("1912-10-08 no term") << QDate(1912, 10, 8) << u"八月廿八"_s;
+    QTest::newRow("寒露 1912") << QDate(1912, 10, 9) << u"寒 露"_s;
+    QTest::newRow("1912-11-22 no term") << QDate(1912, 11, 22) << u"十月十四"_s;
+    QTest::newRow("小雪 1912") << QDate(1912, 11, 23) << u"小 雪"_s;
+    QTest::newRow("1913-09-23 no term") << QDate(1913, 9, 23) << u"八月廿三"_s;
+    QTest::newRow("秋分 1913") << QDate(1913, 9, 24) << u"秋 分"_s;
+    QTest::newRow("1979-01-20 no term") << QDate(1979, 1, 20) << u"十二月廿二"_s;
+    QTest::newRow("大寒 1979") << QDate(1979, 1, 21) << u"大 寒"_s;
     // The main window then shows only the Gregorian line.
     QTest::newRow("before 1901") << QDate(1900, 12, 31) << QString();
     QTest::newRow("after 2050") << QDate(2051, 1, 1) << QString();
@@ -110,6 +129,11 @@ void TestLunar::gregorianToLunar_data()
     QTest::newRow("month 3 of 2023") << QDate(2023, 4, 20) << 2023 << 3 << 1 << false;
     QTest::newRow("leap 11 of 2033") << QDate(2033, 12, 22) << 2033 << 11 << 1 << true;
     QTest::newRow("after leap 11 of 2033") << QDate(2034, 1, 20) << 2033 << 12 << 1 << false;
+    // The published 1906: month 3 has 30 days, month 4 only 29, the leap month follows it.
+    QTest::newRow("end of month 3 of 1906") << QDate(1906, 4, 23) << 1906 << 3 << 30 << false;
+    QTest::newRow("month 4 of 1906") << QDate(1906, 4, 24) << 1906 << 4 << 1 << false;
+    QTest::newRow("end of month 4 of 1906") << QDate(1906, 5, 22) << 1906 << 4 << 29 << false;
+    QTest::newRow("leap 4 of 1906") << QDate(1906, 5, 23) << 1906 << 4 << 1 << true;
     QTest::newRow("2050-12-31") << QDate(2050, 12, 31) << 2050 << 11 << 18 << false;
     QTest::newRow("last day of lunar 2050") << QDate(2051, 2, 10) << 2050 << 12 << 29 << false;
     QTest::newRow("past the tables") << QDate(2051, 2, 11) << 0 << 0 << 0 << false;
