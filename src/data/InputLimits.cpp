@@ -119,8 +119,13 @@ bool TInputLimits::explain(const std::exception &error) const
         return true;
     }
 
-    // A lost, busy or full database and the program's own refusals ("登陆名 li 已经存在")
-    // carry a message written for the user.
+    // A lost, busy, damaged or full database cannot take the save: an error the user must
+    // read. Its message is written for the user, as are the program's own refusals
+    // ("登陆名 li 已经存在").
+    if (const auto *database = dynamic_cast<const EDatabaseError *>(&error)) {
+        ShowError(database->message());
+        return true;
+    }
     if (const auto *own = dynamic_cast<const Exception *>(&error)) {
         ShowInfo(own->message());
         return true;

@@ -34,8 +34,8 @@ public:
     // After a save failed: shows one message for the error and returns true; the box at fault,
     // when one can be named, gets the focus. A refused statement is named by the box (the
     // engine's column where it names one, else the box too long for its column) and never
-    // shows its text; a lost, busy or full database keeps its own message; the program's own
-    // errors show their message. Returns false, showing nothing, for the silent abort and for
+    // shows its text; a lost, busy or full database keeps its own message, as an error; the
+    // program's own refusals show their message. Returns false, showing nothing, for the silent abort and for
     // errors that are faults of the program: the caller lets those go on.
     bool explain(const std::exception &error) const;
 

@@ -156,18 +156,18 @@ bool RunSystemTool(const QString &windowsName, const QStringList &arguments)
     if (!program.isEmpty()) {
         if (startDetached(program, arguments))
             return true;
-        ShowInfo(QStringLiteral("无法启动 %1.").arg(program));
+        ShowError(QStringLiteral("无法启动 %1.").arg(program));
         return false;
     }
     if (candidates.isEmpty()) {
-        ShowInfo(QStringLiteral("无法启动 %1.").arg(windowsName));
+        ShowError(QStringLiteral("无法启动 %1.").arg(windowsName));
         return false;
     }
     const bool editor = key == QLatin1String("notepad");
-    ShowInfo(QStringLiteral("无法启动%1: 系统中没有找到%2, 请安装 %3 或 %4 等程序.")
-                     .arg(editor ? QStringLiteral("记事本") : QStringLiteral("计算器"),
-                          editor ? QStringLiteral("文本编辑器") : QStringLiteral("计算器"),
-                          candidates.at(1), candidates.at(2)));
+    ShowError(QStringLiteral("无法启动%1: 系统中没有找到%2, 请安装 %3 或 %4 等程序.")
+                      .arg(editor ? QStringLiteral("记事本") : QStringLiteral("计算器"),
+                           editor ? QStringLiteral("文本编辑器") : QStringLiteral("计算器"),
+                           candidates.at(1), candidates.at(2)));
     return false;
 }
 
@@ -176,25 +176,25 @@ bool OpenAddress(const QUrl &url)
     if (url.isLocalFile()) {
         const QString path = QDir::toNativeSeparators(url.toLocalFile());
         if (!QFileInfo::exists(url.toLocalFile())) {
-            ShowInfo(QStringLiteral("无法打开 %1: 文件不存在.").arg(path));
+            ShowError(QStringLiteral("无法打开 %1: 文件不存在.").arg(path));
             return false;
         }
         if (OpenDesktopUrl(url))
             return true;
-        ShowInfo(QStringLiteral("无法打开 %1: 系统中没有能打开它的程序.").arg(path));
+        ShowError(QStringLiteral("无法打开 %1: 系统中没有能打开它的程序.").arg(path));
         return false;
     }
     if (!url.isValid() || url.scheme().isEmpty()) {
-        ShowInfo(QStringLiteral("无法打开 %1: 地址不正确.").arg(url.toDisplayString()));
+        ShowError(QStringLiteral("无法打开 %1: 地址不正确.").arg(url.toDisplayString()));
         return false;
     }
     if (OpenDesktopUrl(url))
         return true;
     if (url.scheme() == QLatin1String("mailto"))
-        ShowInfo(QStringLiteral("无法打开电子邮件程序, 请直接给 %1 写信.").arg(url.path()));
+        ShowError(QStringLiteral("无法打开电子邮件程序, 请直接给 %1 写信.").arg(url.path()));
     else
-        ShowInfo(QStringLiteral("无法打开 %1: 请确认系统中安装了网页浏览器.")
-                         .arg(url.toDisplayString()));
+        ShowError(QStringLiteral("无法打开 %1: 请确认系统中安装了网页浏览器.")
+                          .arg(url.toDisplayString()));
     return false;
 }
 
@@ -280,7 +280,7 @@ bool TLink::Run(QWidget *owner) const
     if (IsWebLink()) {
         const QString address = lpParameters.trimmed();
         if (address.isEmpty()) {
-            ShowInfo(QStringLiteral("无法打开 \"%1\": 这个链接没有网址.").arg(Title));
+            ShowError(QStringLiteral("无法打开 \"%1\": 这个链接没有网址.").arg(Title));
             return false;
         }
         return OpenAddress(QUrl::fromUserInput(address));
@@ -290,7 +290,7 @@ bool TLink::Run(QWidget *owner) const
     if (hasUrlScheme(file))
         return OpenAddress(QUrl(file));
     if (file.isEmpty()) {
-        ShowInfo(QStringLiteral("无法打开 \"%1\": 这个链接没有指定文件.").arg(Title));
+        ShowError(QStringLiteral("无法打开 \"%1\": 这个链接没有指定文件.").arg(Title));
         return false;
     }
     const QFileInfo fi(file);
@@ -302,12 +302,12 @@ bool TLink::Run(QWidget *owner) const
     else if (!file.contains(QLatin1Char('/')))
         program = QStandardPaths::findExecutable(file); // a bare name such as "gimp"
     if (program.isEmpty()) {
-        ShowInfo(QStringLiteral("无法打开 %1: 文件或程序不存在.").arg(file));
+        ShowError(QStringLiteral("无法打开 %1: 文件或程序不存在.").arg(file));
         return false;
     }
     if (startDetached(program, Arguments()))
         return true;
-    ShowInfo(QStringLiteral("无法启动 %1, 请确认该程序可以运行.").arg(program));
+    ShowError(QStringLiteral("无法启动 %1, 请确认该程序可以运行.").arg(program));
     return false;
 }
 

@@ -401,6 +401,7 @@ private Q_SLOTS:
         }
         QVERIFY(!done);
         QCOMPARE(rec.texts(), QStringList {QStringLiteral("\r\n") + message + QLatin1Char('\t')});
+        QCOMPARE(rec.messages.first().kind, MsgKind::Error);
     }
 
     // The help menu's "自述文件" and "最新功能" open the files the build puts beside the program.
@@ -755,6 +756,7 @@ private Q_SLOTS:
                 << "database" << true << "联系电话 最多只能输入 50 个字符." << true;
         QTest::newRow("refused statement, no box at fault")
                 << "statement" << true << "数据库拒绝保存输入的内容,请检查各项内容后再试." << false;
+        QTest::newRow("database lost") << "lost" << true << "与数据库服务器的连接已断开." << false;
         QTest::newRow("the program's own refusal")
                 << "own" << true << "登陆名 li 已经存在,请换一个登陆名." << false;
         QTest::newRow("silent abort") << "abort" << false << "" << false;
@@ -805,6 +807,9 @@ private Q_SLOTS:
                                       QStringLiteral("syntax error"),
                                       QStringLiteral("insert into Company"));
             });
+        } else if (error == QLatin1String("lost")) {
+            result = explain(
+                    [] { throw EConnectionLost(QStringLiteral("与数据库服务器的连接已断开.")); });
         } else if (error == QLatin1String("own")) {
             result = explain(
                     [] { throw Exception(QStringLiteral("登陆名 li 已经存在,请换一个登陆名.")); });
@@ -814,6 +819,9 @@ private Q_SLOTS:
             result = explain([] { throw std::runtime_error("bad"); });
         }
         QCOMPARE(result, explained);
+        if (!message.isEmpty())
+            QCOMPARE(rec.messages.first().kind,
+                     error == QLatin1String("lost") ? MsgKind::Error : MsgKind::Info);
         QCOMPARE(rec.texts(),
                  message.isEmpty()
                          ? QStringList()
