@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Operators.h"
+#include "data/Paths.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -85,10 +86,12 @@ TShellHooks SetShellHooks(TShellHooks hooks)
     return previous;
 }
 
-QString SystemToolProgram(const QString &windowsName)
+namespace {
+
+// The editors and calculators of the desktops the program meets (GNOME, KDE, Xfce, MATE,
+// Cinnamon, LXQt, LXDE, Deepin/UOS, UKUI/Kylin), most common first; none for other names.
+const QStringList &toolCandidates(const QString &key)
 {
-    // The editors and calculators of the desktops the program meets (GNOME, KDE, Xfce, MATE,
-    // Cinnamon, LXQt, LXDE, Deepin/UOS, UKUI/Kylin), most common first.
     static const QStringList editors = {
             QStringLiteral("gnome-text-editor"),
             QStringLiteral("gedit"),
@@ -114,15 +117,24 @@ QString SystemToolProgram(const QString &windowsName)
             QStringLiteral("kylin-calculator"),
             QStringLiteral("xcalc"),
     };
-    const QString key = toolKey(windowsName);
-    const QStringList *candidates = nullptr;
+    static const QStringList none;
     if (key == QLatin1String("notepad"))
-        candidates = &editors;
-    else if (key == QLatin1String("calc"))
-        candidates = &calculators;
-    if (!candidates)
-        return QString();
-    for (const QString &name : *candidates) {
+        return editors;
+    if (key == QLatin1String("calc"))
+        return calculators;
+    return none;
+}
+
+bool isSystemTool(const QString &file)
+{
+    return !toolCandidates(toolKey(file)).isEmpty();
+}
+
+} // namespace
+
+QString SystemToolProgram(const QString &windowsName)
+{
+    for (const QString &name : toolCandidates(toolKey(windowsName))) {
         const QString path = QStandardPaths::findExecutable(name);
         if (!path.isEmpty())
             return path;
@@ -134,6 +146,61 @@ bool StartSystemTool(const QString &windowsName, const QStringList &arguments)
 {
     const QString program = SystemToolProgram(windowsName);
     return !program.isEmpty() && startDetached(program, arguments);
+}
+
+bool RunSystemTool(const QString &windowsName, const QStringList &arguments)
+{
+    const QString key = toolKey(windowsName);
+    const QStringList &candidates = toolCandidates(key);
+    const QString program = SystemToolProgram(windowsName);
+    if (!program.isEmpty()) {
+        if (startDetached(program, arguments))
+            return true;
+        ShowError(QStringLiteral("无法启动 %1.").arg(program));
+        return false;
+    }
+    if (candidates.isEmpty()) {
+        ShowError(QStringLiteral("无法启动 %1.").arg(windowsName));
+        return false;
+    }
+    const bool editor = key == QLatin1String("notepad");
+    ShowError(QStringLiteral("无法启动%1: 系统中没有找到%2, 请安装 %3 或 %4 等程序.")
+                      .arg(editor ? QStringLiteral("记事本") : QStringLiteral("计算器"),
+                           editor ? QStringLiteral("文本编辑器") : QStringLiteral("计算器"),
+                           candidates.at(1), candidates.at(2)));
+    return false;
+}
+
+bool OpenAddress(const QUrl &url)
+{
+    if (url.isLocalFile()) {
+        const QString path = QDir::toNativeSeparators(url.toLocalFile());
+        if (!QFileInfo::exists(url.toLocalFile())) {
+            ShowError(QStringLiteral("无法打开 %1: 文件不存在.").arg(path));
+            return false;
+        }
+        if (OpenDesktopUrl(url))
+            return true;
+        ShowError(QStringLiteral("无法打开 %1: 系统中没有能打开它的程序.").arg(path));
+        return false;
+    }
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        ShowError(QStringLiteral("无法打开 %1: 地址不正确.").arg(url.toDisplayString()));
+        return false;
+    }
+    if (OpenDesktopUrl(url))
+        return true;
+    if (url.scheme() == QLatin1String("mailto"))
+        ShowError(QStringLiteral("无法打开电子邮件程序, 请直接给 %1 写信.").arg(url.path()));
+    else
+        ShowError(QStringLiteral("无法打开 %1: 请确认系统中安装了网页浏览器.")
+                          .arg(url.toDisplayString()));
+    return false;
+}
+
+bool OpenFileBesideExe(const QString &fileName)
+{
+    return OpenAddress(QUrl::fromLocalFile(Paths::besideExe(fileName)));
 }
 
 bool TLink::Load(int id)
@@ -197,38 +264,51 @@ bool TLink::IsWebLink() const
     return toolKey(lpFile) == QLatin1String("iexplore");
 }
 
+QStringList TLink::Arguments() const
+{
+    const QString text = lpParameters.trimmed();
+    if (text.compare(QLatin1String("http://"), Qt::CaseInsensitive) == 0
+        || text.compare(QLatin1String("https://"), Qt::CaseInsensitive) == 0)
+        return {};
+    return QProcess::splitCommand(text);
+}
+
 bool TLink::Run(QWidget *owner) const
 {
     Q_UNUSED(owner) // the desktop places the windows it opens itself
     const QString file = lpFile.trimmed();
-    const QStringList arguments = QProcess::splitCommand(lpParameters);
-    bool done = false;
-    QString what = file;
     if (IsWebLink()) {
-        what = lpParameters.trimmed();
-        done = !what.isEmpty() && OpenDesktopUrl(QUrl::fromUserInput(what));
-    } else if (toolKey(file) == QLatin1String("notepad")
-               || toolKey(file) == QLatin1String("calc")) {
-        done = StartSystemTool(file, arguments);
-    } else if (hasUrlScheme(file)) {
-        done = OpenDesktopUrl(QUrl(file));
-    } else if (!file.isEmpty()) {
-        const QFileInfo fi(file);
-        if (isProgram(fi)) {
-            done = startDetached(fi.absoluteFilePath(), arguments);
-        } else if (fi.exists()) {
-            done = OpenDesktopUrl(QUrl::fromLocalFile(fi.absoluteFilePath()));
-        } else {
-            // A bare program name such as "gimp" is looked up on PATH.
-            const QString program = QStandardPaths::findExecutable(file);
-            done = !program.isEmpty() && startDetached(program, arguments);
+        const QString address = lpParameters.trimmed();
+        if (address.isEmpty()) {
+            ShowError(QStringLiteral("无法打开 \"%1\": 这个链接没有网址.").arg(Title));
+            return false;
         }
+        return OpenAddress(QUrl::fromUserInput(address));
     }
-    if (!done)
-        ShowInfo(QStringLiteral("无法打开\"%1\",请确认该文件、程序或网址存在,"
-                                "并且系统中安装了能打开它的程序.")
-                         .arg(what));
-    return done;
+    if (isSystemTool(file))
+        return RunSystemTool(file, Arguments());
+    if (hasUrlScheme(file))
+        return OpenAddress(QUrl(file));
+    if (file.isEmpty()) {
+        ShowError(QStringLiteral("无法打开 \"%1\": 这个链接没有指定文件.").arg(Title));
+        return false;
+    }
+    const QFileInfo fi(file);
+    QString program;
+    if (isProgram(fi))
+        program = fi.absoluteFilePath();
+    else if (fi.exists())
+        return OpenAddress(QUrl::fromLocalFile(fi.absoluteFilePath()));
+    else if (!file.contains(QLatin1Char('/')))
+        program = QStandardPaths::findExecutable(file); // a bare name such as "gimp"
+    if (program.isEmpty()) {
+        ShowError(QStringLiteral("无法打开 %1: 文件或程序不存在.").arg(file));
+        return false;
+    }
+    if (startDetached(program, Arguments()))
+        return true;
+    ShowError(QStringLiteral("无法启动 %1, 请确认该程序可以运行.").arg(program));
+    return false;
 }
 
 TLinkSet::TLinkSet()

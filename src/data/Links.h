@@ -12,7 +12,8 @@
 class QWidget;
 
 // The lpFile of a web link. Stored rows keep the old browser's name; running such a link
-// opens lpParameters in the desktop's default browser.
+// opens lpParameters in the desktop's default browser. The name is never shown: the tool
+// editor shows a web link by its address alone.
 inline const QString WebLinkFile = QStringLiteral("IEXPLORE.EXE");
 
 // One row of the tools menu's link table.
@@ -33,6 +34,9 @@ public:
     void Remove();
 
     bool IsWebLink() const;
+    // The arguments a program link starts with: lpParameters split as a command line. A bare
+    // "http://" is no argument: older tool editors stored the greyed address box there.
+    QStringList Arguments() const;
     // Opens the link: a web address in the default browser, "NotePad.exe" and "calc.exe" as
     // the desktop's text editor and calculator, a program started with the parameters, any
     // other file with its default application. When nothing could be started it says so.
@@ -66,6 +70,15 @@ bool StartSystemTool(const QString &windowsName, const QStringList &arguments = 
 
 // Opens an address (web, mail, local file or folder) through the desktop (or the hooks below).
 bool OpenDesktopUrl(const QUrl &url);
+
+// The commands that hand something to the desktop. Each returns whether it was opened or
+// started, and when not, says so in one message naming what could not be opened.
+// A web or mail address, a local file or folder.
+bool OpenAddress(const QUrl &url);
+// A file shipped beside the executable (readme.txt, whatsnew.txt).
+bool OpenFileBesideExe(const QString &fileName);
+// The text editor or calculator that stands in for "NotePad.exe" or "calc.exe".
+bool RunSystemTool(const QString &windowsName, const QStringList &arguments = {});
 
 // How links reach the desktop. Tests replace these to see what would be opened.
 struct TShellHooks

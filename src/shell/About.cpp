@@ -4,6 +4,7 @@
 #include "data/Links.h"
 #include "data/Paths.h"
 #include "data/qxProj.h"
+#include "platform/core/Guard.h"
 #include "platform/ini/IniFile.h"
 #include "shell/Startup.h"
 #include "shell/aDlg.h"
@@ -121,12 +122,17 @@ TaboutFrm::TaboutFrm(QWidget *parent)
     buttons->addWidget(OkBtn1);
     outer->addLayout(buttons);
 
-    connect(lblWeb1, &QLabel::linkActivated, this, [this] { OpenDesktopUrl(WebUrl()); });
-    connect(lblSupport1, &QLabel::linkActivated, this, [this] { OpenDesktopUrl(SupportUrl()); });
-    connect(lblSales1, &QLabel::linkActivated, this, [this] { OpenDesktopUrl(SalesUrl()); });
-    connect(lblPath1, &QLabel::linkActivated, this, [this] { OpenDesktopUrl(PathUrl()); });
+    auto open = [this](QLabel *label, QUrl (TaboutFrm::*url)() const) {
+        connect(label, &QLabel::linkActivated, this,
+                [this, url] { Guarded(this, [this, url] { OpenAddress((this->*url)()); }); });
+    };
+    open(lblWeb1, &TaboutFrm::WebUrl);
+    open(lblSupport1, &TaboutFrm::SupportUrl);
+    open(lblSales1, &TaboutFrm::SalesUrl);
+    open(lblPath1, &TaboutFrm::PathUrl);
     connect(OkBtn1, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnUserInfo1, &QPushButton::clicked, this, [] { gCompany->Edit(true); });
+    connect(btnUserInfo1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [] { gCompany->Edit(true); }); });
 }
 
 QUrl TaboutFrm::WebUrl() const

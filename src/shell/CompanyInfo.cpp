@@ -1,6 +1,8 @@
 #include "shell/CompanyInfo.h"
 
 #include "data/qxProj.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 
 #include <QApplication>
 #include <QFormLayout>
@@ -38,6 +40,14 @@ TCompanyInfoFrm::TCompanyInfoFrm(QWidget *parent)
     form->addRow(QStringLiteral("地址"), EdtAddress1);
     form->addRow(QStringLiteral("邮编"), edtZip1);
     form->addRow(QStringLiteral("公司简介"), MemIntrol1);
+
+    const QString table = QStringLiteral("Company");
+    m_limits.add(EdtCompany1, table, QStringLiteral("CompanyName"), QStringLiteral("企业名称"));
+    m_limits.add(EdtLawMan1, table, QStringLiteral("Manager"), QStringLiteral("负责人"));
+    m_limits.add(EdtTel1, table, QStringLiteral("Tel"), QStringLiteral("联系电话"));
+    m_limits.add(EdtFax1, table, QStringLiteral("Fax"), QStringLiteral("传真号码"));
+    m_limits.add(EdtAddress1, table, QStringLiteral("Address"), QStringLiteral("地址"));
+    m_limits.add(edtZip1, table, QStringLiteral("Zip"), QStringLiteral("邮编"));
 }
 
 QString TCompanyInfoFrm::CompanyName() const
@@ -102,6 +112,25 @@ void TCompanyInfoFrm::SetViewOnly(bool viewOnly)
     OkBtn1->setEnabled(!viewOnly);
 }
 
+bool TCompanyInfoFrm::CloseQuery()
+{
+    if (!m_limits.check())
+        return false;
+    if (!m_save)
+        return true;
+    try {
+        m_save();
+    } catch (const EAbort &) {
+        reject(); // the refused right has been shown: the editing ends
+        return false;
+    } catch (const std::exception &e) {
+        if (!m_limits.explain(e))
+            ReportError(this, e);
+        return false;
+    }
+    return true;
+}
+
 void InstallCompanyInfoDialog()
 {
     TCompany::SetEditDialog([](TCompany &values, bool viewOnly) {
@@ -114,15 +143,23 @@ void InstallCompanyInfoDialog()
         frm.SetZip(values.Zip);
         frm.SetProfile(values.Profile);
         frm.SetViewOnly(viewOnly);
+        auto entered = [&frm, &values] {
+            TCompany company = values;
+            company.CompanyName = frm.CompanyName();
+            company.Manager = frm.Lawman();
+            company.Tel = frm.Tel();
+            company.Fax = frm.Fax();
+            company.Address = frm.Address();
+            company.Zip = frm.Zip();
+            company.Profile = frm.Profile();
+            return company;
+        };
+        // Saved while the dialog is open, so that a refusal leaves it open with what was typed.
+        // TCompany::Edit saves once more when the dialog returns; the same values change nothing.
+        frm.SetSaveAction([&entered] { entered().Save(); });
         if (frm.exec() != QDialog::Accepted)
             return false;
-        values.CompanyName = frm.CompanyName();
-        values.Manager = frm.Lawman();
-        values.Tel = frm.Tel();
-        values.Fax = frm.Fax();
-        values.Address = frm.Address();
-        values.Zip = frm.Zip();
-        values.Profile = frm.Profile();
+        values = entered();
         return true;
     });
 }

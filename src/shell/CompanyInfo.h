@@ -1,12 +1,16 @@
 #pragma once
 
+#include "data/InputLimits.h"
 #include "shell/aDlg.h"
+
+#include <functional>
 
 class QLineEdit;
 class QPlainTextEdit;
 
-// "公司信息": the company profile. Showing, saving and retrying belong to TCompany::Edit,
-// which reaches this dialog through the hook that InstallCompanyInfoDialog sets.
+// "公司信息": the company profile. TCompany::Edit reaches this dialog through the hook that
+// InstallCompanyInfoDialog sets. OK runs the save action: a refused save keeps the dialog
+// open, names the box at fault and gives it the focus.
 class TCompanyInfoFrm : public TADlgFrm
 {
     Q_OBJECT
@@ -38,6 +42,16 @@ public:
 
     // View-only: OK cannot be pressed.
     void SetViewOnly(bool viewOnly);
+
+    // What OK does once the boxes fit their columns; an error it raises is explained and keeps
+    // the dialog open.
+    void SetSaveAction(std::function<void()> save) { m_save = std::move(save); }
+
+    bool CloseQuery() override;
+
+private:
+    TInputLimits m_limits;
+    std::function<void()> m_save;
 };
 
 // Lets TCompany::Edit show TCompanyInfoFrm.

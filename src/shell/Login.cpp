@@ -1,6 +1,7 @@
 #include "shell/Login.h"
 
 #include "data/Dialogs.h"
+#include "data/InputLimits.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
 #include "platform/ini/IniFile.h"
@@ -66,6 +67,8 @@ TLoginFrm::TLoginFrm(QWidget *parent)
     edtLoginId1->setObjectName(QStringLiteral("edtLoginId1"));
     edtLoginId1->setEditable(true);
     edtLoginId1->setInsertPolicy(QComboBox::NoInsert);
+    edtLoginId1->lineEdit()->setMaxLength(
+            TInputLimits::columnWidth(QStringLiteral("operator"), QStringLiteral("LoginId")));
     edtPassword1 = new QLineEdit(ClientArea());
     edtPassword1->setObjectName(QStringLiteral("edtPassword1"));
     edtPassword1->setEchoMode(QLineEdit::Password);

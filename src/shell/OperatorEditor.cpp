@@ -1,6 +1,8 @@
 #include "shell/OperatorEditor.h"
 
 #include "data/Dialogs.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -42,13 +44,22 @@ TOperatorEditorFrm::TOperatorEditorFrm(QWidget *parent)
     form->addRow(QStringLiteral("验证密码"), edtPassword2);
     layout->addLayout(form);
 
+    // The passwords are stored as hashes, whatever their length.
+    const QString table = QStringLiteral("operator");
+    m_limits.add(edtUserId1, table, QStringLiteral("LoginId"), QStringLiteral("登陆名"));
+    m_limits.add(edtName1, table, QStringLiteral("Name"), QStringLiteral("姓名"));
+    m_limits.add(edtContact1, table, QStringLiteral("Contact"), QStringLiteral("联系方式"));
+    m_limits.add(edtNote1, table, QStringLiteral("Note"), QStringLiteral("备注"));
+
     layout->addWidget(new QLabel(QStringLiteral("权限"), ClientArea()));
     CheckListBox1 = new QListWidget(ClientArea());
     CheckListBox1->setObjectName(QStringLiteral("CheckListBox1"));
     CheckListBox1->setMinimumHeight(240);
     layout->addWidget(CheckListBox1, 1);
-    connect(CheckListBox1, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem *item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    connect(CheckListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        Guarded(this, [item] {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
     });
 }
 
@@ -157,6 +168,7 @@ void TOperatorEditorFrm::Clear()
         e->clear();
     SetRights(QString());
     SetUserIdReadOnly(false);
+    m_save = nullptr;
 }
 
 bool TOperatorEditorFrm::CloseQuery()
@@ -171,6 +183,20 @@ bool TOperatorEditorFrm::CloseQuery()
         edtPassword1->clear();
         edtPassword2->clear();
         edtPassword1->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    if (!m_limits.check())
+        return false;
+    if (!m_save)
+        return true;
+    try {
+        m_save();
+    } catch (const EAbort &) {
+        reject(); // the refused right has been shown: the editing ends
+        return false;
+    } catch (const std::exception &e) {
+        if (!m_limits.explain(e))
+            ReportError(this, e);
         return false;
     }
     return true;

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "data/InputLimits.h"
 #include "data/Operators.h"
 #include "shell/aDlg.h"
+
+#include <functional>
 
 class QLineEdit;
 class QListWidget;
 
 // "操作员属性": an operator's login id, name, contact, note, password (typed twice) and rights.
-// The rights list shows the rows its owner added, each item carrying its right number.
+// The rights list shows the rows its owner added, each item carrying its right number. OK runs
+// the save action its owner set; a refused save keeps the dialog open with the box at fault
+// named and focused.
 class TOperatorEditorFrm : public TADlgFrm
 {
     Q_OBJECT
@@ -50,5 +55,13 @@ public:
     // Empties every box, unticks every right and makes the id editable.
     void Clear();
 
+    // What OK does once the input is complete; an error it raises is explained and keeps the
+    // dialog open. Cleared by Clear.
+    void SetSaveAction(std::function<void()> save) { m_save = std::move(save); }
+
     bool CloseQuery() override;
+
+private:
+    TInputLimits m_limits;
+    std::function<void()> m_save;
 };

@@ -3,6 +3,7 @@
 #include "data/Dialogs.h"
 #include "data/Operators.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "shell/OperatorEditor.h"
 
 #include <QHBoxLayout>
@@ -44,11 +45,16 @@ TOperatorsFrm::TOperatorsFrm(QWidget *parent)
     for (const QString &id : m_set->LoginIds())
         addItem(id);
 
-    connect(btnProperty1, &QPushButton::clicked, this, &TOperatorsFrm::PropertyClick);
-    connect(btnAdd1, &QPushButton::clicked, this, &TOperatorsFrm::AddClick);
-    connect(btnDelete1, &QPushButton::clicked, this, &TOperatorsFrm::DeleteClick);
-    connect(ListView1, &QListWidget::itemDoubleClicked, this, &TOperatorsFrm::PropertyClick);
-    connect(ListView1, &QListWidget::itemSelectionChanged, this, &TOperatorsFrm::updateButtons);
+    connect(btnProperty1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { PropertyClick(); }); });
+    connect(btnAdd1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { AddClick(); }); });
+    connect(btnDelete1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { DeleteClick(); }); });
+    connect(ListView1, &QListWidget::itemDoubleClicked, this,
+            [this] { Guarded(this, [this] { PropertyClick(); }); });
+    connect(ListView1, &QListWidget::itemSelectionChanged, this,
+            [this] { Guarded(this, [this] { updateButtons(); }); });
     updateButtons();
 }
 
@@ -93,36 +99,24 @@ void TOperatorsFrm::PropertyClick()
     m_editor->SetEmpTel(current.Contact);
     m_editor->SetEmpNote(current.Note);
     m_editor->SetRights(current.Rights);
-    while (m_editor->exec() == QDialog::Accepted) {
+    m_editor->SetSaveAction([this, loginId] {
         const std::optional<QString> password
                 = m_editor->PasswordChanged() ? std::optional(m_editor->Passwd()) : std::nullopt;
-        try {
-            m_set->UpdateOperator(loginId, password, m_editor->Rights(), m_editor->EmpNote(),
-                                  m_editor->EmpTel(), m_editor->EmpName());
-            return;
-        } catch (const EAbort &) {
-            return;
-        } catch (const Exception &e) {
-            ShowInfo(e.message());
-        }
-    }
+        m_set->UpdateOperator(loginId, password, m_editor->Rights(), m_editor->EmpNote(),
+                              m_editor->EmpTel(), m_editor->EmpName());
+    });
+    m_editor->exec();
 }
 
 void TOperatorsFrm::AddClick()
 {
     m_editor->Clear();
-    while (m_editor->exec() == QDialog::Accepted) {
-        try {
-            m_set->AddOperator(m_editor->UserId(), m_editor->Passwd(), m_editor->Rights(),
-                               m_editor->EmpNote(), m_editor->EmpTel(), m_editor->EmpName());
-            addItem(m_editor->UserId());
-            return;
-        } catch (const EAbort &) {
-            return;
-        } catch (const Exception &e) {
-            ShowInfo(e.message());
-        }
-    }
+    m_editor->SetSaveAction([this] {
+        m_set->AddOperator(m_editor->UserId(), m_editor->Passwd(), m_editor->Rights(),
+                           m_editor->EmpNote(), m_editor->EmpTel(), m_editor->EmpName());
+        addItem(m_editor->UserId());
+    });
+    m_editor->exec();
 }
 
 void TOperatorsFrm::DeleteClick()

@@ -7,8 +7,9 @@
 #include <QFormLayout>
 #include <QLineEdit>
 
-TPasswordChangerFrm::TPasswordChangerFrm(QWidget *parent)
+TPasswordChangerFrm::TPasswordChangerFrm(QWidget *parent, TOperator *op)
     : TADlgFrm(parent)
+    , m_op(op)
 {
     setObjectName(QStringLiteral("PasswordChangerFrm"));
     setWindowTitle(QStringLiteral("更改密码"));
@@ -35,29 +36,30 @@ TPasswordChangerFrm::TPasswordChangerFrm(QWidget *parent)
 
 bool TPasswordChangerFrm::CloseQuery()
 {
-    if (edtNewPassword1->text() == edtNewPassword2->text())
-        return true;
-    ShowMessage(QStringLiteral("两次输入的新密码不一样,请确认并重新输入."));
-    edtNewPassword1->clear();
-    edtNewPassword2->clear();
-    edtNewPassword1->setFocus(Qt::OtherFocusReason);
-    return false;
+    if (edtNewPassword1->text() != edtNewPassword2->text()) {
+        ShowMessage(QStringLiteral("两次输入的新密码不一样,请确认并重新输入."));
+        edtNewPassword1->clear();
+        edtNewPassword2->clear();
+        edtNewPassword1->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    // Checked against the stored hash; the typed text is never compared in the clear.
+    if (m_op && !m_op->CheckPassword(edtPassword1->text())) {
+        ShowInfo(QStringLiteral("当前密码验证失败,请确认并重新输入."));
+        edtPassword1->setFocus(Qt::OtherFocusReason);
+        edtPassword1->selectAll();
+        return false;
+    }
+    return true;
 }
 
 bool RunPasswordChange(TOperator &op, QWidget *parent)
 {
-    TPasswordChangerFrm frm(parent);
+    TPasswordChangerFrm frm(parent, &op);
     frm.edtLoginId1->setText(op.LoginId);
-    for (;;) {
-        if (frm.exec() != QDialog::Accepted)
-            return false;
-        // Checked against the stored hash; the typed text is never compared in the clear.
-        if (!op.CheckPassword(frm.edtPassword1->text())) {
-            ShowInfo(QStringLiteral("当前密码验证失败,请确认并重新输入."));
-            continue;
-        }
-        op.SetPassword(frm.edtNewPassword1->text());
-        ShowInfo(QStringLiteral("密码更改成功! 下次登陆时请使用新密码."));
-        return true;
-    }
+    if (frm.exec() != QDialog::Accepted)
+        return false;
+    op.SetPassword(frm.edtNewPassword1->text());
+    ShowInfo(QStringLiteral("密码更改成功! 下次登陆时请使用新密码."));
+    return true;
 }

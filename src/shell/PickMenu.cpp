@@ -3,6 +3,7 @@
 #include "data/Database.h"
 #include "data/Dialogs.h"
 #include "data/Operators.h"
+#include "platform/core/Guard.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -108,6 +109,21 @@ bool SameCaption(const QString &a, const QString &b)
     return x.compare(y, Qt::CaseInsensitive) == 0;
 }
 
+QString ShownCaption(const QString &caption)
+{
+    QString shown;
+    shown.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption.at(i) == QLatin1Char('&')) {
+            if (i + 1 < caption.size() && caption.at(i + 1) == QLatin1Char('&'))
+                shown += caption.at(++i);
+            continue;
+        }
+        shown += caption.at(i);
+    }
+    return shown;
+}
+
 QAction *FindCommand(QMenu *menu, const QString &caption)
 {
     if (!menu)
@@ -173,14 +189,19 @@ TPickMenuFrm::TPickMenuFrm(QMenuBar *mainMenu, QWidget *parent)
     if (m_mainMenu) {
         const QList<QAction *> tops = m_mainMenu->actions();
         for (QAction *a : tops) {
-            if (a->menu())
-                ListBox1->addItem(a->text());
+            if (a->menu()) {
+                auto *item = new QListWidgetItem(ShownCaption(a->text()), ListBox1);
+                item->setData(Qt::UserRole, a->text());
+            }
         }
     }
-    connect(ListBox1, &QListWidget::currentRowChanged, this, [this] { ListBox1Click(); });
+    connect(ListBox1, &QListWidget::currentRowChanged, this,
+            [this] { Guarded(this, [this] { ListBox1Click(); }); });
     // Double-clicking a command toggles its tick, as the click on the box does.
-    connect(CheckListBox1, &QListWidget::itemDoubleClicked, this, [](QListWidgetItem *item) {
-        item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    connect(CheckListBox1, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        Guarded(this, [item] {
+            item->setCheckState(item->checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+        });
     });
     if (ListBox1->count() > 0)
         ListBox1->setCurrentRow(0);
@@ -190,7 +211,7 @@ void TPickMenuFrm::CollectTicks()
 {
     for (int i = 0; i < CheckListBox1->count(); ++i) {
         const QListWidgetItem *item = CheckListBox1->item(i);
-        const QString caption = item->text();
+        const QString caption = item->data(Qt::UserRole).toString();
         const bool inList = m_menus.IndexOfName(caption) >= 0;
         if (item->checkState() == Qt::Checked && !inList)
             m_menus.SetValue(caption, QStringLiteral("0,0"));
@@ -209,7 +230,7 @@ void TPickMenuFrm::ListBox1Click()
     QMenu *menu = nullptr;
     const QList<QAction *> tops = m_mainMenu->actions();
     for (QAction *a : tops) {
-        if (a->menu() && a->text() == top->text()) {
+        if (a->menu() && a->text() == top->data(Qt::UserRole).toString()) {
             menu = a->menu();
             break;
         }
@@ -219,7 +240,8 @@ void TPickMenuFrm::ListBox1Click()
     QList<QAction *> leaves;
     collectLeaves(menu, leaves);
     for (const QAction *a : leaves) {
-        auto *item = new QListWidgetItem(a->text(), CheckListBox1);
+        auto *item = new QListWidgetItem(ShownCaption(a->text()), CheckListBox1);
+        item->setData(Qt::UserRole, a->text());
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(m_menus.IndexOfName(a->text()) >= 0 ? Qt::Checked : Qt::Unchecked);
     }

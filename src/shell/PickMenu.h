@@ -44,13 +44,19 @@ bool ParseIconPosition(const QString &value, QPoint *pos);
 // Captions compared as the menu does: "&" ignored, letters without regard to case.
 bool SameCaption(const QString &a, const QString &b);
 
+// A menu caption as the menu shows it: the accelerator marks go ("文件(&F)" -> "文件(F)"),
+// a doubled "&&" stays as one "&".
+QString ShownCaption(const QString &caption);
+
 // Depth-first search below a menu: first its direct items, then, in menu order, the items with
 // a submenu. Null when no item has the caption.
 QAction *FindCommand(QMenu *menu, const QString &caption);
 
 // The desktop picker: the main menu's commands by top-level menu, ticked when they are on the
 // operator's desktop. Every command is offered whatever the operator's rights; the right is
-// checked when the command runs. OK writes the choice to the operator's desktop text.
+// checked when the command runs. OK writes the choice to the operator's desktop text. The
+// lists show the captions as the menu does; each item carries its action's own text, which is
+// what the desktop text keeps.
 class TPickMenuFrm : public TADlgFrm
 {
     Q_OBJECT

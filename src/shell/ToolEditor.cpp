@@ -1,6 +1,7 @@
 #include "shell/ToolEditor.h"
 
 #include "data/Dialogs.h"
+#include "platform/core/Guard.h"
 #include "shell/Login.h"
 
 #include <QFileDialog>
@@ -64,13 +65,21 @@ TToolEditorFrm::TToolEditorFrm(int linkId, QWidget *parent)
     grid->addWidget(new QLabel(QStringLiteral("描述"), ClientArea()), 5, 0);
     grid->addWidget(edtNote, 5, 1, 1, 2);
 
+    const QString table = QStringLiteral("link");
+    m_limits.add(edtTitle, table, QStringLiteral("Title"), QStringLiteral("标题"));
+    m_limits.add(edtUrl, table, QStringLiteral("lpParameters"), QStringLiteral("网址"));
+    m_limits.add(edtFile, table, QStringLiteral("lpFile"), QStringLiteral("文件地址"));
+    m_limits.add(edtNote, table, QStringLiteral("Note"), QStringLiteral("描述"));
+
     if (linkId != -1 && m_link.Load(linkId)) {
+        // Exactly the stored browser name makes a web link. Its file box stays empty: the
+        // browser's name means nothing on this desktop, nor as a folder for the file dialog.
+        const bool web = m_link.lpFile == WebLinkFile;
         edtTitle->setText(m_link.Title);
         edtUrl->setText(m_link.lpParameters);
-        edtFile->setText(m_link.lpFile);
+        edtFile->setText(web ? QString() : m_link.lpFile);
         edtNote->setText(m_link.Note);
-        // Exactly the stored browser name makes a web link.
-        (m_link.lpFile == WebLinkFile ? RadioButton1 : RadioButton2)->setChecked(true);
+        (web ? RadioButton1 : RadioButton2)->setChecked(true);
     } else {
         m_link = TLink();
         edtUrl->setText(QStringLiteral("http://"));
@@ -78,8 +87,10 @@ TToolEditorFrm::TToolEditorFrm(int linkId, QWidget *parent)
     }
     updateKind();
 
-    connect(RadioButton1, &QRadioButton::toggled, this, &TToolEditorFrm::updateKind);
-    connect(btnBrowse1, &QPushButton::clicked, this, &TToolEditorFrm::browse);
+    connect(RadioButton1, &QRadioButton::toggled, this,
+            [this] { Guarded(this, [this] { updateKind(); }); });
+    connect(btnBrowse1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { browse(); }); });
 }
 
 void TToolEditorFrm::updateKind()
@@ -95,8 +106,6 @@ void TToolEditorFrm::updateKind()
     paint(edtUrl, web);
     paint(edtFile, !web);
     btnBrowse1->setEnabled(!web);
-    if (web)
-        edtFile->setText(WebLinkFile);
 }
 
 void TToolEditorFrm::browse()
@@ -127,6 +136,15 @@ QStringList TToolEditorFrm::Problems() const
     return problems;
 }
 
+// The editor has no box for a program's arguments: a program link keeps those of its row, and
+// the address box, which belongs to web links, never becomes them.
+QString TToolEditorFrm::programArguments() const
+{
+    if (m_link.Id == -1 || m_link.lpFile == WebLinkFile || m_link.Arguments().isEmpty())
+        return QString();
+    return m_link.lpParameters;
+}
+
 bool TToolEditorFrm::CloseQuery()
 {
     const QStringList problems = Problems();
@@ -138,14 +156,32 @@ bool TToolEditorFrm::CloseQuery()
         ShowMessage(text, QStringLiteral("提示"));
         return false;
     }
-    m_link.GroupId = 0;
-    m_link.Title = edtTitle->text();
-    m_link.lpFile = edtFile->text();
-    m_link.lpParameters = edtUrl->text();
-    m_link.Note = edtNote->text();
-    if (m_link.Id == -1)
-        m_link.Insert();
-    else
-        m_link.Update();
+    if (!m_limits.check())
+        return false;
+    TLink link = m_link;
+    link.GroupId = 0;
+    link.Title = edtTitle->text();
+    if (RadioButton1->isChecked()) {
+        link.lpFile = WebLinkFile;
+        link.lpParameters = edtUrl->text();
+    } else {
+        link.lpFile = edtFile->text();
+        link.lpParameters = programArguments();
+    }
+    link.Note = edtNote->text();
+    try {
+        if (link.Id == -1)
+            link.Insert();
+        else
+            link.Update();
+    } catch (const EAbort &) {
+        reject(); // the refused right has been shown: the editing ends
+        return false;
+    } catch (const std::exception &e) {
+        if (!m_limits.explain(e))
+            ReportError(this, e);
+        return false;
+    }
+    m_link = link;
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "data/InputLimits.h"
 #include "data/Links.h"
 #include "shell/aDlg.h"
 
@@ -7,7 +8,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-// "工具属性": one link of the tools menu, a web address or a document or program.
+// "工具属性": one link of the tools menu, a web address or a document or program. OK saves the
+// link; a refused save keeps the dialog open with the box at fault named and focused.
 class TToolEditorFrm : public TADlgFrm
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
 private:
     void updateKind();
     void browse();
+    QString programArguments() const;
 
     TLink m_link;
+    TInputLimits m_limits;
 };

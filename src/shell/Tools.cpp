@@ -3,6 +3,7 @@
 #include "data/Dialogs.h"
 #include "data/Links.h"
 #include "data/Operators.h"
+#include "platform/core/Guard.h"
 #include "shell/Login.h"
 #include "shell/ToolEditor.h"
 
@@ -43,10 +44,14 @@ TToolsFrm::TToolsFrm(QWidget *parent)
     row->addLayout(buttons);
     layout->addLayout(row, 1);
 
-    connect(btnNew1, &QPushButton::clicked, this, &TToolsFrm::NewClick);
-    connect(btnProperty1, &QPushButton::clicked, this, &TToolsFrm::PropertyClick);
-    connect(btnDelete1, &QPushButton::clicked, this, &TToolsFrm::DeleteClick);
-    connect(ListBox1, &QListWidget::itemDoubleClicked, this, &TToolsFrm::PropertyClick);
+    connect(btnNew1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { NewClick(); }); });
+    connect(btnProperty1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { PropertyClick(); }); });
+    connect(btnDelete1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { DeleteClick(); }); });
+    connect(ListBox1, &QListWidget::itemDoubleClicked, this,
+            [this] { Guarded(this, [this] { PropertyClick(); }); });
 
     Reload();
 }

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QWindow>
@@ -66,6 +67,35 @@ QString HelpTopicFor(const QString &objectName)
     return objectName.left(qMax(0, int(objectName.size()) - 3));
 }
 
+QString PlatformWindowTitle(const QString &title, const QString &programName)
+{
+    if (programName.isEmpty() || title.endsWith(programName) || !title.contains(programName))
+        return title;
+    // The title's parts between " - " (or a dash of another length); the name must be one of
+    // them, a name inside other words is left as it is.
+    static const QRegularExpression separator(QStringLiteral("\\s+[-\\x{2013}\\x{2014}]\\s+"));
+    QStringList parts;
+    QStringList separators;
+    qsizetype from = 0;
+    for (auto it = separator.globalMatch(title); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        parts << title.mid(from, m.capturedStart() - from);
+        separators << m.captured();
+        from = m.capturedEnd();
+    }
+    parts << title.mid(from);
+    const qsizetype at = parts.indexOf(programName);
+    if (at < 0 || parts.size() < 2)
+        return title;
+    // The part goes with the separator after it (before it, for the last part).
+    const QString joint = separators.takeAt(at < separators.size() ? at : at - 1);
+    parts.removeAt(at);
+    QString shown = parts.first();
+    for (qsizetype i = 1; i < parts.size(); ++i)
+        shown += separators.at(i - 1) + parts.at(i);
+    return shown + joint + programName;
+}
+
 QWidget *MainForm()
 {
     const auto windows = QApplication::topLevelWidgets();
@@ -117,6 +147,33 @@ TaFrm::TaFrm(QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(QStringLiteral("aFrm"));
+}
+
+bool TaFrm::event(QEvent *event)
+{
+    const bool done = QDialog::event(event);
+    switch (event->type()) {
+    case QEvent::WindowTitleChange:
+    case QEvent::WinIdChange:
+    case QEvent::Show:
+        updatePlatformTitle();
+        break;
+    default:
+        break;
+    }
+    return done;
+}
+
+void TaFrm::updatePlatformTitle()
+{
+    QWindow *window = isWindow() ? windowHandle() : nullptr;
+    if (!window)
+        return;
+    const QString title = windowTitle();
+    const QString shown = PlatformWindowTitle(title, QGuiApplication::applicationDisplayName());
+    // Titles that need nothing keep what Qt gave the window (it may mark a modified window).
+    if (shown != title && window->title() != shown)
+        window->setTitle(shown);
 }
 
 void TaFrm::ShowHelp(const QString &topic)

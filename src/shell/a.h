@@ -20,6 +20,13 @@ Qt::Edges HitAreaEdges(HitArea area);
 // "SaleBill", "mainFrm" -> "main"); the last three characters go whatever they are.
 QString HelpTopicFor(const QString &objectName);
 
+// The title the window system gets for a window titled `title`. The platform appends the
+// program's display name to every title that does not already end with it, so a title that
+// names the program elsewhere ("澄川销售管理系统 - 单机版 1.65") would show the name twice.
+// There the name moves to the end, where the platform leaves it alone ("单机版 1.65 -
+// 澄川销售管理系统"). Other titles pass unchanged.
+QString PlatformWindowTitle(const QString &title, const QString &programName);
+
 // The main window, for dialogs that centre on it and windows that belong to it: the top-level
 // widget named "mainFrm", or null while there is none.
 QWidget *MainForm();
@@ -32,7 +39,8 @@ QWidget *MainForm();
 // Keys the controls leave unused reach the form: Enter moves the focus to the next control in
 // tab order, except in memos (QPlainTextEdit, QTextEdit) and grids (QAbstractItemView), which use
 // Enter themselves, and on push buttons, which Enter clicks when they have the focus; Enter never
-// presses a default button. F1 shows the window's help. Esc cancels a modal window.
+// presses a default button. F1 shows the window's help. Esc cancels a modal window. The window
+// system gets the title through PlatformWindowTitle, so no title shows the program's name twice.
 class TaFrm : public QDialog
 {
     Q_OBJECT
@@ -52,6 +60,7 @@ public:
     bool IsBorderless() const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -62,4 +71,7 @@ protected:
 
     // The Enter and F1 handling; true when the key was used.
     bool HandleFormKey(QKeyEvent *event);
+
+private:
+    void updatePlatformTitle();
 };

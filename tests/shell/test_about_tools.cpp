@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 #include "data/Database.h"
+#include "data/InputLimits.h"
 #include "data/Links.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +25,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -195,7 +199,8 @@ private Q_SLOTS:
         TToolEditorFrm editor;
         QVERIFY(editor.RadioButton1->isChecked());
         QCOMPARE(editor.edtUrl->text(), QStringLiteral("http://"));
-        QCOMPARE(editor.edtFile->text(), QStringLiteral("IEXPLORE.EXE"));
+        // The browser's name is stored but never shown.
+        QVERIFY(editor.edtFile->text().isEmpty());
         QVERIFY(!editor.edtFile->isEnabled());
         QVERIFY(!editor.btnBrowse1->isEnabled());
         editor.edtTitle->setText(QStringLiteral("新浪"));
@@ -236,10 +241,13 @@ private Q_SLOTS:
         QCOMPARE(editor.RadioButton1->isChecked(), web);
         QCOMPARE(editor.edtUrl->isEnabled(), web);
         QCOMPARE(editor.edtFile->isEnabled(), !web);
-        QCOMPARE(editor.edtFile->text(), web ? QStringLiteral("IEXPLORE.EXE") : file);
-        // Switching to a web link puts the browser name in the file box.
+        const QString shownFile = web ? QString() : file;
+        QCOMPARE(editor.edtFile->text(), shownFile);
+        // Switching back and forth leaves the file box as it was: the browser's name never
+        // shows, neither in the box nor as the file dialog's starting point.
         editor.RadioButton1->setChecked(true);
-        QCOMPARE(editor.edtFile->text(), QStringLiteral("IEXPLORE.EXE"));
+        editor.RadioButton2->setChecked(true);
+        QCOMPARE(editor.edtFile->text(), shownFile);
     }
 
     void editingALinkUpdatesIt()
@@ -260,8 +268,174 @@ private Q_SLOTS:
         QCOMPARE(rows[0].id, id);
         QCOMPARE(rows[0].title, QStringLiteral("新"));
         QCOMPARE(rows[0].file, file);
-        // A document link keeps whatever the address box held.
-        QCOMPARE(rows[0].parameters, QStringLiteral("http://a.cn"));
+        // The address belonged to the web link: the document link takes none of it.
+        QCOMPARE(rows[0].parameters, QString());
+    }
+
+    // A program link starts with the arguments of its row, never with the address box.
+    void programLinkArguments_data()
+    {
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QString>("storedParameters");
+        QTest::addColumn<QString>("savedParameters");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("new link, greyed address box") << false << ""
+                                                      << "" << QStringList();
+        QTest::newRow("stored arguments kept")
+                << true << "-a \"two words\""
+                << "-a \"two words\"" << QStringList {"-a", "two words"};
+        // Rows that older editors stored with the greyed box's text.
+        QTest::newRow("stored bare address dropped") << true << "http://"
+                                                     << "" << QStringList();
+    }
+    void programLinkArguments()
+    {
+        QFETCH(bool, stored);
+        QFETCH(QString, storedParameters);
+        QFETCH(QString, savedParameters);
+        QFETCH(QStringList, arguments);
+        const QString script = db->dir() + QStringLiteral("/run.sh");
+        QFile s(script);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\n");
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+
+        int id = -1;
+        if (stored) {
+            id = addLink(QStringLiteral("脚本"), script, storedParameters);
+            // Even unedited, the row starts the program with the right arguments.
+            TLink link;
+            QVERIFY(link.Load(id));
+            QVERIFY(link.Run());
+            QCOMPARE(started.value(0), QStringList {script} + arguments);
+            started.clear();
+        }
+        MessageRecorder rec;
+        TToolEditorFrm editor(id);
+        editor.show();
+        editor.edtTitle->setText(QStringLiteral("脚本"));
+        editor.RadioButton2->setChecked(true);
+        editor.edtFile->setText(script);
+        editor.OkBtn1->click();
+        QCOMPARE(rec.count(), 0);
+        const QList<LinkRow> rows = linkRows();
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].file, script);
+        QCOMPARE(rows[0].parameters, savedParameters);
+        TLink link;
+        QVERIFY(link.Load(rows[0].id));
+        QVERIFY(link.Run());
+        QCOMPARE(started.value(0), QStringList {script} + arguments);
+    }
+
+    // Whatever a link or a command cannot open or start, it says so, once, naming it.
+    void failuresAreSaid_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("editor not installed")
+                << "notepad"
+                << "无法启动记事本: 系统中没有找到文本编辑器, 请安装 gedit 或 kate 等程序.";
+        QTest::newRow("calculator not installed")
+                << "calc"
+                << "无法启动计算器: 系统中没有找到计算器, 请安装 kcalc 或 galculator 等程序.";
+        QTest::newRow("web site")
+                << "web"
+                << "无法打开 https://pelmar.example.com/: 请确认系统中安装了网页浏览器.";
+        QTest::newRow("mail") << "mail"
+                              << "无法打开电子邮件程序, 请直接给 sales@firm.cn 写信.";
+        QTest::newRow("file beside the program missing")
+                << "readme"
+                << "无法打开 <dir>/readme.txt: 文件不存在.";
+        QTest::newRow("program that does not start")
+                << "program"
+                << "无法启动 <dir>/run.sh, 请确认该程序可以运行.";
+        QTest::newRow("program link to nothing") << "missing program"
+                                                 << "无法打开 <dir>/gone: 文件或程序不存在.";
+        QTest::newRow("web link without address") << "empty web link"
+                                                  << "无法打开 \"新浪\": 这个链接没有网址.";
+    }
+    void failuresAreSaid()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        message.replace(QStringLiteral("<dir>"), db->dir());
+        const QString script = db->dir() + QStringLiteral("/run.sh");
+        QFile s(script);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\n");
+        s.close();
+        s.setPermissions(s.permissions() | QFileDevice::ExeOwner);
+        // Nothing installed, and a desktop that refuses whatever it is given.
+        QTemporaryDir emptyBin;
+        qputenv("PATH", emptyBin.path().toLocal8Bit());
+        const auto restorePath = qScopeGuard([this] { qputenv("PATH", bin.path().toLocal8Bit()); });
+        SetShellHooks({[](const QUrl &) { return false; },
+                       [](const QString &, const QStringList &) { return false; }});
+
+        MessageRecorder rec;
+        TLink link;
+        link.Title = QStringLiteral("新浪");
+        bool done = true;
+        if (what == QLatin1String("notepad"))
+            done = RunSystemTool(QStringLiteral("NotePad.exe"));
+        else if (what == QLatin1String("calc"))
+            done = RunSystemTool(QStringLiteral("calc.exe"));
+        else if (what == QLatin1String("web"))
+            done = OpenAddress(QUrl(QStringLiteral("https://pelmar.example.com/")));
+        else if (what == QLatin1String("mail"))
+            done = OpenAddress(
+                    MailUrl(QStringLiteral("sales@firm.cn"), QStringLiteral("购买咨询")));
+        else if (what == QLatin1String("readme"))
+            done = OpenFileBesideExe(QStringLiteral("readme.txt"));
+        else if (what == QLatin1String("program")) {
+            link.lpFile = script;
+            done = link.Run();
+        } else if (what == QLatin1String("missing program")) {
+            link.lpFile = db->dir() + QStringLiteral("/gone");
+            done = link.Run();
+        } else if (what == QLatin1String("empty web link")) {
+            link.lpFile = WebLinkFile;
+            done = link.Run();
+        }
+        QVERIFY(!done);
+        QCOMPARE(rec.texts(), QStringList {QStringLiteral("\r\n") + message + QLatin1Char('\t')});
+        QCOMPARE(rec.messages.first().kind, MsgKind::Error);
+    }
+
+    // The help menu's "自述文件" and "最新功能" open the files the build puts beside the program.
+    void shippedReadmeAndWhatsNew()
+    {
+        const QString binDir = QDir(QCoreApplication::applicationDirPath())
+                                       .absoluteFilePath(QStringLiteral("../../bin"));
+        if (!QFileInfo::exists(binDir + QStringLiteral("/help")))
+            QSKIP("the shipped files have not been copied beside the program (build target all)");
+        Paths::setExeDirOverride(binDir);
+        const QHash<QString, QStringList> mentions = {
+                {QStringLiteral("readme.txt"),
+                 {QStringLiteral("澄川销售管理系统"), QStringLiteral("SQLite"),
+                  QStringLiteral("PostgreSQL"), QStringLiteral("pelmar --init-db"),
+                  QStringLiteral("cfg.ini")}},
+                {QStringLiteral("whatsnew.txt"),
+                 {QStringLiteral("1.65"), QStringLiteral("农历"), QStringLiteral("导出"),
+                  QStringLiteral("cfg.ini")}},
+        };
+        MessageRecorder rec;
+        for (auto it = mentions.cbegin(); it != mentions.cend(); ++it) {
+            const QString path = Paths::besideExe(it.key());
+            QFile f(path);
+            QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(path));
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8.decode(f.readAll());
+            QVERIFY2(!utf8.hasError(), qPrintable(it.key()));
+            for (const QString &word : it.value())
+                QVERIFY2(text.contains(word), qPrintable(it.key() + ": " + word));
+            opened.clear();
+            QVERIFY(OpenFileBesideExe(it.key()));
+            QCOMPARE(opened, QList<QUrl> {QUrl::fromLocalFile(path)});
+        }
+        QCOMPARE(rec.count(), 0);
     }
 
     void runningLinks()
@@ -454,6 +628,208 @@ private Q_SLOTS:
         QVERIFY(frm.SalesUrl().query(QUrl::FullyDecoded).contains(QStringLiteral("关于销售")));
         emit frm.lblPath1->linkActivated(QStringLiteral("#"));
         QCOMPARE(opened, QList<QUrl> {QUrl::fromLocalFile(Paths::exeDir())});
+    }
+
+    // Text longer than its column, typed past the box's limit by a program: OK names the box,
+    // keeps the dialog open with the text and gives the box the focus; nothing is stored.
+    void toolEditorTooLong_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::newRow("title") << "edtTitle"
+                               << "标题" << 50;
+        QTest::newRow("address") << "edtUrl"
+                                 << "网址" << 255;
+        QTest::newRow("file") << "edtFile"
+                              << "文件地址" << 255;
+        QTest::newRow("description") << "edtNote"
+                                     << "描述" << 100;
+    }
+    void toolEditorTooLong()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        MessageRecorder rec;
+        TToolEditorFrm editor;
+        editor.show();
+        auto *edit = editor.findChild<QLineEdit *>(box);
+        QVERIFY(edit);
+        QCOMPARE(edit->maxLength(), width);
+        editor.edtTitle->setText(QStringLiteral("链接"));
+        QString text;
+        if (box == QLatin1String("edtFile")) {
+            // An existing file whose path is too long for the column.
+            const QString dir = db->dir() + QLatin1Char('/') + QString(200, u'd');
+            QVERIFY(QDir().mkpath(dir));
+            text = dir + QLatin1Char('/') + QString(width - dir.size() + 1, u'f');
+            QFile f(text);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            editor.RadioButton2->setChecked(true);
+        } else if (box == QLatin1String("edtUrl")) {
+            text = QStringLiteral("http://") + QString(width - 6, u'a');
+        } else {
+            text = QString(width + 1, u'长');
+        }
+        edit->setMaxLength(32767);
+        edit->setText(text);
+        editor.OkBtn1->click();
+        QCOMPARE(rec.texts(),
+                 QStringList {QStringLiteral("\r\n%1 最多只能输入 %2 个字符.\t")
+                                      .arg(caption)
+                                      .arg(width)});
+        QVERIFY(editor.isVisible());
+        QCOMPARE(edit->text(), text);
+        QCOMPARE(editor.focusWidget(), edit);
+        QCOMPARE(linkRows().size(), 0);
+    }
+
+    void companyDialogTooLong_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::newRow("name") << "EdtCompany1"
+                              << "企业名称" << 100;
+        QTest::newRow("manager") << "EdtLawMan1"
+                                 << "负责人" << 30;
+        QTest::newRow("telephone") << "EdtTel1"
+                                   << "联系电话" << 50;
+        QTest::newRow("fax") << "EdtFax1"
+                             << "传真号码" << 50;
+        QTest::newRow("address") << "EdtAddress1"
+                                 << "地址" << 100;
+        QTest::newRow("post code") << "edtZip1"
+                                   << "邮编" << 10;
+    }
+    void companyDialogTooLong()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        InstallLoginWindows();
+        MessageRecorder rec;
+        const QString text = QString(width + 1, u'8');
+        int maxLength = 0;
+        bool open = false;
+        QString kept;
+        QString focus;
+        ModalScript script {[&](QWidget *w) {
+            auto *frm = qobject_cast<TCompanyInfoFrm *>(w);
+            frm->EdtCompany1->setText(QStringLiteral("澄川贸易公司"));
+            auto *edit = frm->findChild<QLineEdit *>(box);
+            maxLength = edit->maxLength();
+            edit->setMaxLength(32767);
+            edit->setText(text);
+            frm->OkBtn1->click();
+            open = frm->isVisible();
+            kept = edit->text();
+            focus = frm->focusWidget() ? frm->focusWidget()->objectName() : QString();
+            frm->CancelBtn1->click();
+        }};
+        gCompany->Edit(false);
+        QVERIFY(script.finished());
+        QCOMPARE(maxLength, width);
+        QCOMPARE(rec.texts(),
+                 QStringList {QStringLiteral("\r\n%1 最多只能输入 %2 个字符.\t")
+                                      .arg(caption)
+                                      .arg(width)});
+        QVERIFY(open);
+        QCOMPARE(kept, text);
+        QCOMPARE(focus, box);
+        QSqlQuery q = gDatabase->OpenQuery(QStringLiteral("select count(*) from Company"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+
+    // What the user reads when a save is refused after all: the box is named by its caption,
+    // found by the engine's column or, where the engine names none (PostgreSQL's "value too
+    // long"), by its text being longer than its column; never the statement.
+    void refusedSaveNamesTheBox_data()
+    {
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<bool>("explained");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("focused");
+        QTest::newRow("database refuses the telephone")
+                << "database" << true << "联系电话 最多只能输入 50 个字符." << true;
+        QTest::newRow("refused statement, no box at fault")
+                << "statement" << true << "数据库拒绝保存输入的内容,请检查各项内容后再试." << false;
+        QTest::newRow("database lost") << "lost" << true << "与数据库服务器的连接已断开." << false;
+        QTest::newRow("the program's own refusal")
+                << "own" << true << "登陆名 li 已经存在,请换一个登陆名." << false;
+        QTest::newRow("silent abort") << "abort" << false << "" << false;
+        QTest::newRow("fault of the program") << "fault" << false << "" << false;
+    }
+    void refusedSaveNamesTheBox()
+    {
+        QFETCH(QString, error);
+        QFETCH(bool, explained);
+        QFETCH(QString, message);
+        QFETCH(bool, focused);
+        QWidget window;
+        auto *fax = new QLineEdit(&window);
+        auto *tel = new QLineEdit(&window);
+        TInputLimits limits;
+        limits.add(fax, QStringLiteral("Company"), QStringLiteral("Fax"),
+                   QStringLiteral("传真号码"));
+        limits.add(tel, QStringLiteral("Company"), QStringLiteral("Tel"),
+                   QStringLiteral("联系电话"));
+        window.show();
+        fax->setFocus();
+        fax->setText(QStringLiteral("010-1"));
+        tel->setMaxLength(32767);
+        tel->setText(QString(51, u'8'));
+
+        MessageRecorder rec;
+        auto explain = [&](auto &&raise) {
+            try {
+                raise();
+            } catch (const std::exception &e) {
+                return limits.explain(e);
+            }
+            qWarning("nothing was raised");
+            return false;
+        };
+        bool result = false;
+        if (error == QLatin1String("database")) {
+            result = explain([&] {
+                TCompany company;
+                company.CompanyName = QStringLiteral("澄川贸易公司");
+                company.Tel = tel->text();
+                company.Save();
+            });
+        } else if (error == QLatin1String("statement")) {
+            tel->setText(QStringLiteral("010-2"));
+            result = explain([] {
+                throw EStatementError(QStringLiteral("syntax error\r\ninsert into Company"),
+                                      QStringLiteral("syntax error"),
+                                      QStringLiteral("insert into Company"));
+            });
+        } else if (error == QLatin1String("lost")) {
+            result = explain(
+                    [] { throw EConnectionLost(QStringLiteral("与数据库服务器的连接已断开.")); });
+        } else if (error == QLatin1String("own")) {
+            result = explain(
+                    [] { throw Exception(QStringLiteral("登陆名 li 已经存在,请换一个登陆名.")); });
+        } else if (error == QLatin1String("abort")) {
+            result = explain([] { throw EAbort(); });
+        } else {
+            result = explain([] { throw std::runtime_error("bad"); });
+        }
+        QCOMPARE(result, explained);
+        if (!message.isEmpty())
+            QCOMPARE(rec.messages.first().kind,
+                     error == QLatin1String("lost") ? MsgKind::Error : MsgKind::Info);
+        QCOMPARE(rec.texts(),
+                 message.isEmpty()
+                         ? QStringList()
+                         : QStringList {QStringLiteral("\r\n") + message + QLatin1Char('\t')});
+        QCOMPARE(window.focusWidget(), focused ? tel : fax);
+        QSqlQuery q = gDatabase->OpenQuery(QStringLiteral("select count(*) from Company"));
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
     }
 
     void companyDialogViewOnly()

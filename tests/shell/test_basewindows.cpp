@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <memory>
 
 Q_DECLARE_METATYPE(HitArea)
@@ -120,6 +122,10 @@ private Q_SLOTS:
     void helpButtons();
     void helpFromModalDialog();
     void shippedPages();
+
+    void platformWindowTitle_data();
+    void platformWindowTitle();
+    void windowTitleNamesTheProgramOnce();
 
     void hitTest_data();
     void hitTest();
@@ -488,6 +494,57 @@ void TestBaseWindows::shippedPages()
             QVERIFY2(dir.exists(target), qPrintable(name + " -> " + target));
         }
     }
+}
+
+void TestBaseWindows::platformWindowTitle_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no name") << "公司信息"
+                             << "公司信息";
+    QTest::newRow("name at the end") << "X - 澄川销售管理系统"
+                                     << "X - 澄川销售管理系统";
+    QTest::newRow("name alone") << "澄川销售管理系统"
+                                << "澄川销售管理系统";
+    QTest::newRow("name first") << "澄川销售管理系统 - 单机版 1.65"
+                                << "单机版 1.65 - 澄川销售管理系统";
+    QTest::newRow("name between") << "销售发货单 - 澄川销售管理系统 - 单机版"
+                                  << "销售发货单 - 单机版 - 澄川销售管理系统";
+    QTest::newRow("other dash") << "澄川销售管理系统 — 网络版"
+                                << "网络版 — 澄川销售管理系统";
+    QTest::newRow("inside other words") << "关于澄川销售管理系统的帮助"
+                                        << "关于澄川销售管理系统的帮助";
+    QTest::newRow("hyphen inside a part") << "澄川销售管理系统 - 2007-01-05"
+                                          << "2007-01-05 - 澄川销售管理系统";
+}
+
+void TestBaseWindows::platformWindowTitle()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, shown);
+    QCOMPARE(PlatformWindowTitle(title, QStringLiteral("澄川销售管理系统")), shown);
+    QCOMPARE(PlatformWindowTitle(title, QString()), title);
+}
+
+// The window system appends the display name to every title not ending with it; a window
+// never hands it a title that names the program elsewhere, also after its window was made anew.
+void TestBaseWindows::windowTitleNamesTheProgramOnce()
+{
+    const QString previous = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("澄川销售管理系统"));
+    const auto restore = qScopeGuard([&] { QGuiApplication::setApplicationDisplayName(previous); });
+    TaFrm frm;
+    frm.setWindowTitle(QStringLiteral("澄川销售管理系统 - 单机版 1.65"));
+    frm.show();
+    QVERIFY(frm.windowHandle());
+    QCOMPARE(frm.windowHandle()->title(), QStringLiteral("单机版 1.65 - 澄川销售管理系统"));
+    QCOMPARE(frm.windowTitle(), QStringLiteral("澄川销售管理系统 - 单机版 1.65"));
+    frm.SetBorderless(true);
+    QCOMPARE(frm.windowHandle()->title(), QStringLiteral("单机版 1.65 - 澄川销售管理系统"));
+    frm.setWindowTitle(QStringLiteral("公司信息"));
+    QCOMPARE(frm.windowHandle()->title(), QStringLiteral("公司信息"));
+    frm.setWindowTitle(QStringLiteral("澄川销售管理系统 - 网络版 1.65"));
+    QCOMPARE(frm.windowHandle()->title(), QStringLiteral("网络版 1.65 - 澄川销售管理系统"));
 }
 
 void TestBaseWindows::hitTest_data()

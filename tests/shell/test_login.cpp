@@ -8,6 +8,7 @@
 #include "shell/OperatorEditor.h"
 #include "shell/OperatorList.h"
 #include "shell/PasswordChanger.h"
+#include "shell/PickMenu.h"
 #include "shell/Startup.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
@@ -271,6 +274,9 @@ private Q_SLOTS:
         };
         QString shownUser;
         bool clearedAfterMismatch = false;
+        bool openAfterWrongPassword = false;
+        QString focusAfterWrongPassword;
+        int selectedAfterWrongPassword = 0;
         ModalScript script {
                 [&](QWidget *w) {
                     shownUser = find<QLineEdit>(w, "edtLoginId1")->text();
@@ -279,7 +285,12 @@ private Q_SLOTS:
                 [&](QWidget *w) {
                     clearedAfterMismatch = find<QLineEdit>(w, "edtNewPassword1")->text().isEmpty()
                             && find<QLineEdit>(w, "edtNewPassword2")->text().isEmpty();
-                    fill(w, "wrong", "新1", "新1"); // wrong current password: shown again
+                    fill(w, "wrong", "新1", "新1"); // wrong current password: stays open
+                    openAfterWrongPassword = w->isVisible();
+                    focusAfterWrongPassword
+                            = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+                    selectedAfterWrongPassword
+                            = find<QLineEdit>(w, "edtPassword1")->selectedText().size();
                 },
                 [&](QWidget *w) { fill(w, "pw1", "新1", "新1"); },
         };
@@ -288,6 +299,10 @@ private Q_SLOTS:
         QVERIFY(script.finished());
         QCOMPARE(shownUser, QStringLiteral("li"));
         QVERIFY(clearedAfterMismatch);
+        // After a wrong current password the dialog stays, with that box focused and selected.
+        QVERIFY(openAfterWrongPassword);
+        QCOMPARE(focusAfterWrongPassword, QStringLiteral("edtPassword1"));
+        QCOMPARE(selectedAfterWrongPassword, 5);
         QCOMPARE(rec.texts(),
                  (QStringList {QStringLiteral("两次输入的新密码不一样,请确认并重新输入."),
                                info(QStringLiteral("当前密码验证失败,请确认并重新输入.")),
@@ -404,6 +419,111 @@ private Q_SLOTS:
             QVERIFY(editor.edtPassword1->text().isEmpty());
             QVERIFY(editor.edtPassword2->text().isEmpty());
         }
+    }
+
+    // Text longer than its column, typed past the box's limit by a program: OK names the box,
+    // keeps the editor open with the text and gives the box the focus; nothing is stored.
+    void operatorEditorTooLong_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new: login name") << "edtUserId1"
+                                         << "登陆名" << 20 << false;
+        QTest::newRow("new: name") << "edtName1"
+                                   << "姓名" << 20 << false;
+        QTest::newRow("new: contact") << "edtContact1"
+                                      << "联系方式" << 50 << false;
+        QTest::newRow("new: note") << "edtNote1"
+                                   << "备注" << 50 << false;
+        QTest::newRow("properties: name") << "edtName1"
+                                          << "姓名" << 20 << true;
+        QTest::newRow("properties: note") << "edtNote1"
+                                          << "备注" << 50 << true;
+    }
+    void operatorEditorTooLong()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, caption);
+        QFETCH(int, width);
+        QFETCH(bool, existing);
+        gOperator->Load(QStringLiteral("sa"));
+        TOperatorsFrm frm;
+        frm.Editor()->AddRights(BusinessRights());
+        MessageRecorder rec;
+        const QString text = QString(width + 1, u'长');
+        int maxLength = 0;
+        bool open = false;
+        QString kept;
+        QString focus;
+        ModalScript script {[&](QWidget *w) {
+            auto *e = qobject_cast<TOperatorEditorFrm *>(w);
+            if (!existing)
+                e->edtUserId1->setText(QStringLiteral("zhao"));
+            auto *edit = find<QLineEdit>(w, qPrintable(box));
+            maxLength = edit->maxLength();
+            edit->setMaxLength(32767);
+            edit->setText(text);
+            pressOk(w);
+            open = w->isVisible();
+            kept = edit->text();
+            focus = w->focusWidget() ? w->focusWidget()->objectName() : QString();
+            pressCancel(w);
+        }};
+        if (existing) {
+            frm.ListView1->findItems(QStringLiteral("li"), Qt::MatchExactly)
+                    .first()
+                    ->setSelected(true);
+            frm.PropertyClick();
+        } else {
+            frm.AddClick();
+        }
+        QVERIFY(script.finished());
+        QCOMPARE(maxLength, width);
+        QCOMPARE(rec.texts(),
+                 QStringList {info(
+                         QStringLiteral("%1 最多只能输入 %2 个字符.").arg(caption).arg(width))});
+        QVERIFY(open);
+        QCOMPARE(kept, text);
+        QCOMPARE(focus, box);
+        TOperator check;
+        QVERIFY(!check.Load(QStringLiteral("zhao")));
+        QVERIFY(check.Load(QStringLiteral("li")));
+        QVERIFY(check.Name.isEmpty() && check.Note.isEmpty());
+        // The login window takes no longer name than an operator can have.
+        TLoginFrm login;
+        QCOMPARE(login.edtLoginId1->lineEdit()->maxLength(), 20);
+    }
+
+    // The desktop picker shows the captions as the menu does, and keeps the actions' own texts.
+    void desktopPickerCaptions()
+    {
+        gOperator->Load(QStringLiteral("li"));
+        gDatabase->Execute(QStringLiteral("update operator set Menus=:M where LoginId='li'"),
+                           {{QStringLiteral("M"), QStringLiteral("R&&D 工具=10,20\r\n")}});
+        QMenuBar bar;
+        QMenu *file = bar.addMenu(QStringLiteral("文件(&F)"));
+        file->addAction(QStringLiteral("公司信息"));
+        QMenu *tools = bar.addMenu(QStringLiteral("工具(&T)"));
+        tools->addAction(QStringLiteral("计算器(&C)"));
+        tools->addAction(QStringLiteral("R&&D 工具"));
+        TPickMenuFrm picker(&bar);
+        QStringList menus;
+        for (int i = 0; i < picker.ListBox1->count(); ++i)
+            menus << picker.ListBox1->item(i)->text();
+        QCOMPARE(menus, (QStringList {"文件(F)", "工具(T)"}));
+        picker.ListBox1->setCurrentRow(1);
+        QStringList commands;
+        for (int i = 0; i < picker.CheckListBox1->count(); ++i)
+            commands << picker.CheckListBox1->item(i)->text();
+        QCOMPARE(commands, (QStringList {"计算器(C)", "R&D 工具"}));
+        // The stored command is ticked; ticking another stores the action's text.
+        QCOMPARE(picker.CheckListBox1->item(1)->checkState(), Qt::Checked);
+        picker.CheckListBox1->item(0)->setCheckState(Qt::Checked);
+        picker.OkBtn1->click();
+        QCOMPARE(ReadDesktopText(QStringLiteral("li")),
+                 QStringLiteral("R&&D 工具=10,20\r\n计算器(&C)=0,0\r\n"));
     }
 
     void operatorsWindowNeverListsSa()
