@@ -547,7 +547,7 @@ void TmainFrm::bindCommands()
     bind(QStringLiteral("设置我的个人桌面"), [this] { pickDesktop(); });
     bind(QStringLiteral("退出系统"), [this] { close(); });
     bind(QStringLiteral("更多的分析可以定制..."), [] {});
-    bind(QStringLiteral("计事本"), [] { StartSystemTool(QStringLiteral("NotePad.exe")); });
+    bind(QStringLiteral("计事本"), [] { RunSystemTool(QStringLiteral("NotePad.exe")); });
     bind(QStringLiteral("计算器"), [this] { runCalculator(); });
     bind(QStringLiteral("设置工具..."), [this] {
         ShellWindows::Tools(this);
@@ -561,10 +561,10 @@ void TmainFrm::bindCommands()
     bind(QStringLiteral("最新功能"),
          [] { TmainFrm::openFileBeside(QStringLiteral("whatsnew.txt")); });
     bind(QStringLiteral("澄川官方网站"),
-         [] { OpenDesktopUrl(QUrl::fromUserInput(ReadMakerContacts().Web)); });
+         [] { OpenAddress(QUrl::fromUserInput(ReadMakerContacts().Web)); });
     bind(QStringLiteral("给澄川发电子邮件"), [] {
-        OpenDesktopUrl(MailUrl(ReadMakerContacts().SalesMail,
-                               QStringLiteral("%1 购买咨询").arg(gProductName)));
+        OpenAddress(MailUrl(ReadMakerContacts().SalesMail,
+                            QStringLiteral("%1 购买咨询").arg(gProductName)));
     });
     bind(QStringLiteral("用户反馈表"), [this] {
         if (hooks().feedback)
@@ -613,13 +613,13 @@ bool TmainFrm::RunCommand(const QString &caption)
 void TmainFrm::runCalculator()
 {
     // The calculator places itself where the desktop's window manager puts new windows.
-    StartSystemTool(QStringLiteral("calc.exe"));
+    RunSystemTool(QStringLiteral("calc.exe"));
 }
 
 void TmainFrm::openFileBeside(const QString &fileName)
 {
-    // A missing file is the desktop's to report, as it would be for any other file.
-    OpenDesktopUrl(QUrl::fromLocalFile(Paths::besideExe(fileName)));
+    // Says so when the file is missing or nothing can open it.
+    OpenFileBesideExe(fileName);
 }
 
 bool TmainFrm::DoLogin(bool atStartup)
