@@ -1,20 +1,19 @@
-// Opens a synthetic table of N rows x 10 columns (integers, doubles, dates, short Chinese
-// texts) into a data set and times it against a bare forward-only QtSql loop over the same
-// rows, then times a filter, a two-field sort and a lookup field over a 100,000-row set.
-// Figures are printed as ratios to the bare loop measured in the same run.
+// Speed of the record-set layer on a synthetic SQLite table of N rows x 10 columns (integers,
+// doubles, dates, short Chinese texts): TRecordSet::OpenSql over gDatabase into a record set
+// that declares its fields as the program's record sets do, then a filter, a two-field sort
+// and a lookup field over a 100,000-row client set. Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/release/bin/bench_dataset [rows]   (default 1000000)
+// Every figure is the median of several runs, next to the bare QtSql loop over the same
+// statement measured the same way in the same process (see BenchSupport.h).
 
-#include "platform/dataset/DataSet.h"
+#include "BenchSupport.h"
+#include "data/RecordSet.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QRandomGenerator>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTemporaryDir>
-#include <cstdio>
+#include <memory>
+
+using namespace bench;
 
 namespace {
 
@@ -29,55 +28,60 @@ long statusKb(const char *key)
     return -1;
 }
 
-class QueryReader : public TRowReader
-{
-public:
-    explicit QueryReader(QSqlQuery &q)
-        : m_q(q)
-        , m_rec(q.record())
-    { }
-    int columnCount() const override { return m_rec.count(); }
-    QString columnName(int c) const override { return m_rec.fieldName(c); }
-    TFieldType columnType(int) const override { return TFieldType::WideString; }
-    bool next() override { return m_q.next(); }
-    QVariant value(int c) const override { return m_q.value(c); }
-
-private:
-    QSqlQuery &m_q;
-    QSqlRecord m_rec;
-};
-
 const char16_t *kWords[] = {u"钢板", u"螺丝", u"铜管", u"阀门", u"轴承", u"电机",
                             u"齿轮", u"弹簧", u"垫片", u"法兰", u"xx",   u"ab"};
 
-void fail(const QString &what)
+const int kRuns = 5;
+const int kLookupRows = 100000;
+
+// The goods of a sales document list, declared the way the program's record sets declare
+// their columns, with the client's name as a lookup field.
+class GoodsSet : public TRecordSet
 {
-    std::fprintf(stderr, "%s\n", qPrintable(what));
-    std::exit(1);
-}
+public:
+    GoodsSet()
+    {
+        AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
+        AddField<TStringField>(QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
+        AddField<TWideStringField>(QStringLiteral("Name"), 40, true, QStringLiteral("名称"));
+        AddField<TFloatField>(QStringLiteral("Qty"), -1, true, QStringLiteral("数量"));
+        AddField<TCurrencyField>(QStringLiteral("Price"), -1, true, QStringLiteral("单价"));
+        AddField<TDateTimeField>(QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
+        AddField<TIntegerField>(QStringLiteral("ClientId"), -1, false);
+        AddField<TBooleanField>(QStringLiteral("Flag"), -1, true, QStringLiteral("标记"));
+        AddField<TCurrencyField>(QStringLiteral("Amount"), -1, true, QStringLiteral("金额"));
+        AddField<TWideStringField>(QStringLiteral("Note"), 60, true, QStringLiteral("备注"));
+        ClientNameFld
+                = new TWideStringField(DataSet(), QStringLiteral("ClientName"), TFieldKind::Lookup);
+        ClientNameFld->setDisplayLabel(QStringLiteral("客户"));
+        ClientNameFld->setKeyFields(QStringLiteral("ClientId"));
+        ClientNameFld->setLookupKeyFields(QStringLiteral("Id"));
+        ClientNameFld->setLookupResultField(QStringLiteral("Name"));
+    }
+    TWideStringField *ClientNameFld;
+};
 
-} // namespace
-
-int main(int argc, char **argv)
+class ClientSet : public TRecordSet
 {
-    QCoreApplication app(argc, argv);
-    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
-    const int lookupRows = 100000;
-    QTemporaryDir dir;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("bench.db")));
-    if (!db.open())
-        fail(db.lastError().text());
+public:
+    ClientSet()
+    {
+        AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
+        NameFld = AddField<TWideStringField>(QStringLiteral("Name"), 40, true,
+                                             QStringLiteral("名称"));
+    }
+    TWideStringField *NameFld;
+};
 
-    QElapsedTimer t;
-    t.start();
-    QSqlQuery q(db);
+void generate(int rows)
+{
+    QSqlQuery q(gDatabase->connection());
     q.exec(QStringLiteral("create table goods(Id integer primary key, Code varchar(20), "
                           "Name varchar(40), Qty double precision, Price double precision, "
                           "BizDate date, ClientId integer, Flag boolean, Amount double precision, "
                           "Note varchar(60))"));
     q.exec(QStringLiteral("create table client(Id integer primary key, Name varchar(40))"));
-    db.transaction();
+    gDatabase->connection().transaction();
     q.prepare(QStringLiteral("insert into goods values (?,?,?,?,?,?,?,?,?,?)"));
     auto *rng = QRandomGenerator::global();
     const QDate base(2003, 1, 1);
@@ -90,7 +94,7 @@ int main(int argc, char **argv)
         q.addBindValue(double(rng->bounded(1000)) / 10);
         q.addBindValue(double(rng->bounded(100000)) / 100);
         q.addBindValue(base.addDays(rng->bounded(3000)).toString(Qt::ISODate));
-        q.addBindValue(rng->bounded(lookupRows) + 1);
+        q.addBindValue(rng->bounded(kLookupRows) + 1);
         q.addBindValue(rng->bounded(2));
         q.addBindValue(double(rng->bounded(1000000)) / 100);
         q.addBindValue(QStringLiteral("备注%1").arg(i % 1000));
@@ -98,133 +102,137 @@ int main(int argc, char **argv)
             fail(q.lastError().text());
     }
     q.prepare(QStringLiteral("insert into client values (?,?)"));
-    for (int i = 1; i <= lookupRows; ++i) {
+    for (int i = 1; i <= kLookupRows; ++i) {
         q.addBindValue(i);
         q.addBindValue(QStringLiteral("客户%1").arg(i));
         q.exec();
     }
-    db.commit();
-    std::printf("generated %d rows in %.1f s\n", rows, t.elapsed() / 1000.0);
+    gDatabase->connection().commit();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    failOnMessages();
+    const int rows = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    connectScratch(dir);
+
+    Stopwatch w;
+    generate(rows);
+    std::printf("dataset benchmark, %d rows, %d runs per figure; generated in %.1f s\n", rows,
+                kRuns, w.wallMs() / 1000);
     const QString select = QStringLiteral(
             "select Id, Code, Name, Qty, Price, BizDate, ClientId, Flag, Amount, Note from goods");
+    qint64 sink = bareLoop(select); // warms the file cache for both sides
 
-    // Warm the file cache so that neither side pays for the first read.
-    {
-        QSqlQuery w(db);
-        w.setForwardOnly(true);
-        w.exec(select);
-        while (w.next()) { }
+    // The bare loop and the open take turns, so that a stretch of load on the machine falls
+    // on both alike. Each open goes into a new record set, as a window opening does; the last
+    // one stays open for the figures after it.
+    Figure bare, open;
+    std::unique_ptr<GoodsSet> goods;
+    long rssBefore = 0, rssAfter = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        sink += bareLoop(select);
+        bare.add(w);
+        goods.reset();
+        goods = std::make_unique<GoodsSet>();
+        if (run == 0)
+            rssBefore = statusKb("VmRSS:");
+        w.restart();
+        goods->OpenSql(select);
+        open.add(w);
+        if (run == 0)
+            rssAfter = statusKb("VmRSS:");
     }
+    TDataSet *ds = goods->DataSet();
+    if (ds->RecordCount() != rows)
+        fail(QStringLiteral("the record set holds %1 rows").arg(ds->RecordCount()));
 
-    // The reference: a bare forward-only loop reading every value with typed accessors.
-    t.restart();
-    double sink = 0;
-    {
-        QSqlQuery b(db);
-        b.setForwardOnly(true);
-        b.exec(select);
-        while (b.next()) {
-            sink += b.value(0).toInt();
-            sink += b.value(1).toString().size();
-            sink += b.value(2).toString().size();
-            sink += b.value(3).toDouble();
-            sink += b.value(4).toDouble();
-            sink += b.value(5).toString().size();
-            sink += b.value(6).toInt();
-            sink += b.value(7).toInt();
-            sink += b.value(8).toDouble();
-            sink += b.value(9).toString().size();
-        }
+    Figure filter, sort;
+    int kept = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        ds->setFilter(QStringLiteral("Name like '%xx%' and Qty > 5"));
+        ds->setFiltered(true);
+        filter.add(w);
+        kept = ds->RecordCount();
+        ds->setFiltered(false);
+        ds->setFilter(QString());
     }
-    const double bare = double(t.nsecsElapsed()) / 1e6;
-
-    const long rssBefore = statusKb("VmRSS:");
-    TDataSet goods;
-    new TIntegerField(&goods, QStringLiteral("Id"));
-    new TStringField(&goods, QStringLiteral("Code"));
-    new TWideStringField(&goods, QStringLiteral("Name"));
-    new TFloatField(&goods, QStringLiteral("Qty"));
-    new TFloatField(&goods, QStringLiteral("Price"));
-    new TDateTimeField(&goods, QStringLiteral("BizDate"));
-    auto *clientId = new TIntegerField(&goods, QStringLiteral("ClientId"));
-    new TBooleanField(&goods, QStringLiteral("Flag"));
-    new TFloatField(&goods, QStringLiteral("Amount"));
-    new TWideStringField(&goods, QStringLiteral("Note"));
-    auto *clientName
-            = new TWideStringField(&goods, QStringLiteral("ClientName"), TFieldKind::Lookup);
-    clientName->setKeyFields(QStringLiteral("ClientId"));
-    clientName->setLookupKeyFields(QStringLiteral("Id"));
-    clientName->setLookupResultField(QStringLiteral("Name"));
-
-    t.restart();
-    {
-        QSqlQuery l(db);
-        l.setForwardOnly(true);
-        l.exec(select);
-        QueryReader reader(l);
-        goods.LoadFrom(reader);
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        ds->setSort(QStringLiteral("Name, Qty DESC"));
+        sort.add(w);
+        ds->setSort(QString());
     }
-    const double open = double(t.nsecsElapsed()) / 1e6;
-    const long rssAfter = statusKb("VmRSS:");
-
-    t.restart();
-    goods.setFilter(QStringLiteral("Name like '%xx%' and Qty > 5"));
-    goods.setFiltered(true);
-    const double filter = double(t.nsecsElapsed()) / 1e6;
-    const int filtered = goods.RecordCount();
-    goods.setFiltered(false);
-
-    t.restart();
-    goods.setSort(QStringLiteral("Name, Qty DESC"));
-    const double sort = double(t.nsecsElapsed()) / 1e6;
-    goods.setSort(QString());
 
     // Lookup: the client set, then the name of every row's client.
-    TDataSet clients;
-    {
-        QSqlQuery c(db);
-        c.setForwardOnly(true);
-        c.exec(QStringLiteral("select Id, Name from client"));
-        new TIntegerField(&clients, QStringLiteral("Id"));
-        new TWideStringField(&clients, QStringLiteral("Name"));
-        QueryReader reader(c);
-        clients.LoadFrom(reader);
-    }
-    clientName->setLookupDataSet(&clients);
+    ClientSet clients;
+    clients.OpenSql(QStringLiteral("select Id, Name from client"));
+    goods->ClientNameFld->setLookupDataSet(clients.DataSet());
     auto lookupPass = [&](int count) {
-        QElapsedTimer lt;
-        lt.start();
         qint64 chars = 0;
         for (int i = 0; i < count; ++i) {
-            TDataSet::ActiveRowScope scope(&goods, goods.viewRow(i));
-            chars += clientName->AsString().size();
+            TDataSet::ActiveRowScope scope(ds, ds->viewRow(i));
+            chars += goods->ClientNameFld->AsString().size();
         }
-        sink += double(chars);
-        return double(lt.nsecsElapsed()) / count; // ns per row
+        sink += chars;
     };
-    t.restart();
-    clients.Lookup(QStringLiteral("Id"), 1, QStringLiteral("Name")); // builds the index
-    const double indexBuild = double(t.nsecsElapsed()) / 1e6;
-    const double perRowSmall = lookupPass(qMin(rows, 10000));
-    const double perRowAll = lookupPass(rows);
-    // After the lookup set changes the index is rebuilt once, not per row.
-    clients.First();
-    clients.Edit();
-    clients.FieldByName(QStringLiteral("Name"))->setAsString(QStringLiteral("改名"));
-    clients.Post();
-    const double perRowAfterChange = lookupPass(qMin(rows, 10000));
-    (void)clientId;
+    // A change of the client set makes the next lookup rebuild the index once.
+    auto changeClients = [&](int run) {
+        TDataSet *c = clients.DataSet();
+        c->First();
+        c->Edit();
+        clients.NameFld->setAsString(QStringLiteral("改名%1").arg(run));
+        c->Post();
+    };
+    const int few = qMin(rows, 10000);
+    Figure indexBuild, perRowFew, perRowAll, perRowAfterChange;
+    for (int run = 0; run < kRuns; ++run) {
+        changeClients(run);
+        w.restart();
+        clients.DataSet()->Lookup(QStringLiteral("Id"), 1, QStringLiteral("Name"));
+        indexBuild.add(w);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        lookupPass(few);
+        perRowFew.add(w);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        lookupPass(rows);
+        perRowAll.add(w);
+    }
+    for (int run = 0; run < kRuns; ++run) {
+        changeClients(run + kRuns);
+        w.restart();
+        lookupPass(few);
+        perRowAfterChange.add(w);
+    }
 
-    std::printf("rows: %d (filter kept %d)\n", rows, filtered);
-    std::printf("bare QtSql loop:         %8.1f ms  (1.00)\n", bare);
-    std::printf("open data set:           %8.1f ms  (%.2f x bare loop)\n", open, open / bare);
-    std::printf("filter like+compare:     %8.1f ms  (%.2f x bare loop)\n", filter, filter / bare);
-    std::printf("sort Name, Qty DESC:     %8.1f ms  (%.2f x bare loop)\n", sort, sort / bare);
-    std::printf("lookup index build:      %8.1f ms  (%d rows)\n", indexBuild, lookupRows);
-    std::printf("lookup per row:          %8.0f ns (first 10000), %.0f ns (all rows), "
-                "%.0f ns (after a change)\n",
-                perRowSmall, perRowAll, perRowAfterChange);
-    std::printf("resident growth by open: %8.1f MB, peak resident %.1f MB\n",
+    printHeader();
+    printBare("bare QtSql loop over the statement", bare);
+    print("TRecordSet::OpenSql, declared fields", open, bare);
+    std::printf("filter kept %d of %d rows\n", kept, rows);
+    print("filter \"Name like '%xx%' and Qty > 5\"", filter, bare);
+    print("sort \"Name, Qty DESC\"", sort, bare);
+    print("lookup index build, 100000 clients", indexBuild, bare);
+    // Per row: a lookup against reading one row in the bare loop.
+    const double perRow = 1e6 / rows;
+    print("lookup per row, first 10000 rows", perRowFew, bare, "ns", 1e6 / few, perRow);
+    print("lookup per row, all rows", perRowAll, bare, "ns", perRow, perRow);
+    print("lookup per row, 10000 rows after a change", perRowAfterChange, bare, "ns", 1e6 / few,
+          perRow);
+    std::printf("resident growth by the first open: %.1f MB; peak resident %.1f MB\n",
                 (rssAfter - rssBefore) / 1024.0, statusKb("VmHWM:") / 1024.0);
+
+    goods.reset();
+    clients.DataSet()->Close();
+    gDatabase->Shutdown();
     return sink == -1 ? 1 : 0;
 }

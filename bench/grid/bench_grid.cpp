@@ -1,198 +1,123 @@
-// Speed of the data grid: showing and scrolling a large data set, sorting by a title click,
-// footer sums and the spreadsheet export. Run by hand:
-//   QT_QPA_PLATFORM=offscreen build/<dir>/bin/bench_grid [rows]
-// Times are wall-clock milliseconds of one run each (best of three where noted).
+// Speed of the data grid over record sets read from SQLite: opening and showing a small and a
+// large set, scrolling, the footer sum, sorting by a title click and the spreadsheet and HTML
+// exports. Run by hand:
+//   QT_QPA_PLATFORM=offscreen build/release/bin/bench_grid [rows]   (default 1000000)
+// Every figure is the median of several runs, next to the bare QtSql loop over the statement
+// that filled the grid, measured the same way in the same process (see BenchSupport.h).
 
+#include "BenchSupport.h"
 #include "controls/qxDBGrids.h"
-#include "data/Database.h"
-#include "data/Dialogs.h"
 #include "data/RecordSet.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QSqlDatabase>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
+#include <memory>
+
+using namespace bench;
 
 namespace {
 
-// A synthetic sales table: ten columns of integers, money, dates and short Chinese texts.
-class SyntheticRows : public TRowReader
+const int kRuns = 5;
+const int kSortRows = 100000;
+
+// The lines of sales documents, declared the way the program's record sets declare them.
+class SalesSet : public TRecordSet
 {
 public:
-    explicit SyntheticRows(int rows)
-        : m_rows(rows)
-    { }
-    int columnCount() const override { return 10; }
-    QString columnName(int c) const override
+    SalesSet()
     {
-        static const char *names[] = {"Id",  "Code",  "Name",   "ClientId", "BizDate",
-                                      "Qty", "Price", "Amount", "Note",     "HouseId"};
-        return QString::fromLatin1(names[c]);
+        AddField<TIntegerField>(QStringLiteral("Id"), -1, true, QStringLiteral("编号"));
+        AddField<TStringField>(QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
+        AddField<TWideStringField>(QStringLiteral("Name"), 40, true, QStringLiteral("名称"));
+        AddField<TIntegerField>(QStringLiteral("ClientId"), -1, true, QStringLiteral("客户"));
+        AddField<TDateTimeField>(QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
+        AddField<TFloatField>(QStringLiteral("Qty"), -1, true, QStringLiteral("数量"));
+        AddField<TCurrencyField>(QStringLiteral("Price"), -1, true, QStringLiteral("单价"));
+        AmountFld = AddField<TCurrencyField>(QStringLiteral("Amount"), -1, true,
+                                             QStringLiteral("金额"));
+        AddField<TWideStringField>(QStringLiteral("Note"), 60, true, QStringLiteral("备注"));
+        AddField<TIntegerField>(QStringLiteral("HouseId"), -1, true, QStringLiteral("仓库"));
     }
-    TFieldType columnType(int c) const override
-    {
-        switch (c) {
-        case 0:
-        case 3:
-        case 9:
-            return TFieldType::Integer;
-        case 1:
-        case 2:
-        case 8:
-            return TFieldType::WideString;
-        case 4:
-            return TFieldType::DateTime;
-        default:
-            return TFieldType::Float;
-        }
-    }
-    bool next() override { return ++m_row < m_rows; }
-    QVariant value(int c) const override
-    {
-        static const QStringList names
-                = {QStringLiteral("螺丝钉"), QStringLiteral("六角螺母"), QStringLiteral("平垫圈"),
-                   QStringLiteral("弹簧垫圈"), QStringLiteral("膨胀螺栓")};
-        const quint32 h = quint32(m_row) * 2654435761u;
-        switch (c) {
-        case 0:
-            return m_row + 1;
-        case 1:
-            return QStringLiteral("CG%1").arg(h % 1000000, 6, 10, QLatin1Char('0'));
-        case 2:
-            return names[h % 5] + QString::number(h % 97);
-        case 3:
-            return int(h % 5000);
-        case 4:
-            return QDate(2005, 1, 1).addDays(h % 3000);
-        case 5:
-            return double(h % 100);
-        case 6:
-            return (h % 10000) / 100.0;
-        case 7:
-            return (h % 1000000) / 100.0;
-        case 8:
-            return (h % 3) ? QString() : QStringLiteral("备注%1").arg(h % 13);
-        default:
-            return int(h % 7);
-        }
-    }
-
-private:
-    int m_rows;
-    int m_row = -1;
+    TCurrencyField *AmountFld;
 };
 
-double ms(QElapsedTimer &t)
+// A synthetic sales table: ten columns of integers, money, dates and short Chinese texts.
+void generate(int rows)
 {
-    return t.nsecsElapsed() / 1e6;
-}
-
-void fill(TDataSet &ds, int rows)
-{
-    SyntheticRows reader(rows);
-    ds.LoadFrom(reader);
-}
-
-// Opens the data set and shows it in a grid; returns {open ms, show ms}.
-QPair<double, double> openAndShow(int rows)
-{
-    TDataSet ds;
-    QElapsedTimer t;
-    t.start();
-    fill(ds, rows);
-    const double open = ms(t);
-    t.restart();
-    TqxDBGrid grid;
-    grid.resize(1000, 700);
-    grid.DataSource()->setDataSet(&ds);
-    grid.BuildColumns();
-    grid.show();
-    (void)QTest::qWaitForWindowExposed(&grid);
-    grid.viewport()->repaint();
-    const double show = ms(t);
-    return {open, show};
-}
-
-// A grid bound to a record set read from SQLite: the bare QtSql loop over the same rows, the
-// record set's open and the grid's show.
-void recordSetFigures(int rows)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("bench.db"));
-    QFile(file).open(QIODevice::WriteOnly); // an empty file is an empty database
-    QString error;
-    if (!gDatabase->TryConnect(QStringLiteral("Provider=QSQLITE;Data Source=%1;").arg(file),
-                               &error)) {
-        std::printf("no SQLite connection: %s\n", qPrintable(error));
-        return;
-    }
-    QSqlDatabase db = gDatabase->connection();
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("create table t (Id integer, Code text, Name text, ClientId integer,"
-                          " BizDate text, Qty real, Price real, Amount real, Note text,"
+    static const QStringList names
+            = {QStringLiteral("螺丝钉"), QStringLiteral("六角螺母"), QStringLiteral("平垫圈"),
+               QStringLiteral("弹簧垫圈"), QStringLiteral("膨胀螺栓")};
+    QSqlQuery q(gDatabase->connection());
+    q.exec(QStringLiteral("create table sale_line (Id integer primary key, Code varchar(20),"
+                          " Name varchar(40), ClientId integer, BizDate date, Qty double precision,"
+                          " Price double precision, Amount double precision, Note varchar(60),"
                           " HouseId integer)"));
-    db.transaction();
-    q.prepare(QStringLiteral("insert into t values (?,?,?,?,?,?,?,?,?,?)"));
-    SyntheticRows source(rows);
-    while (source.next()) {
-        for (int c = 0; c < 10; ++c) {
-            QVariant v = source.value(c);
-            if (c == 4)
-                v = v.toDate().toString(Qt::ISODate);
-            q.bindValue(c, v);
-        }
-        q.exec();
+    gDatabase->connection().transaction();
+    q.prepare(QStringLiteral("insert into sale_line values (?,?,?,?,?,?,?,?,?,?)"));
+    for (int row = 0; row < rows; ++row) {
+        const quint32 h = quint32(row) * 2654435761u;
+        q.addBindValue(row + 1);
+        q.addBindValue(QStringLiteral("CG%1").arg(h % 1000000, 6, 10, QLatin1Char('0')));
+        q.addBindValue(names[h % 5] + QString::number(h % 97));
+        q.addBindValue(int(h % 5000));
+        q.addBindValue(QDate(2005, 1, 1).addDays(h % 3000).toString(Qt::ISODate));
+        q.addBindValue(double(h % 100));
+        q.addBindValue((h % 10000) / 100.0);
+        q.addBindValue((h % 1000000) / 100.0);
+        q.addBindValue((h % 3) ? QVariant() : QVariant(QStringLiteral("备注%1").arg(h % 13)));
+        q.addBindValue(int(h % 7));
+        if (!q.exec())
+            fail(q.lastError().text());
     }
-    db.commit();
+    gDatabase->connection().commit();
+}
 
-    const QString sql = QStringLiteral("select * from t");
-    QElapsedTimer t;
-    t.start();
-    {
-        QSqlQuery bare(db);
-        bare.setForwardOnly(true);
-        bare.exec(sql);
-        qint64 ints = 0;
-        double reals = 0;
-        qsizetype chars = 0;
-        while (bare.next()) {
-            ints += bare.value(0).toLongLong() + bare.value(3).toLongLong()
-                    + bare.value(9).toLongLong();
-            reals += bare.value(5).toDouble() + bare.value(6).toDouble() + bare.value(7).toDouble();
-            chars += bare.value(1).toString().size() + bare.value(2).toString().size()
-                    + bare.value(4).toString().size() + bare.value(8).toString().size();
-        }
-        Q_UNUSED(ints);
-        Q_UNUSED(reals);
-        Q_UNUSED(chars);
+QString selectRows(int rows)
+{
+    return QStringLiteral("select Id, Code, Name, ClientId, BizDate, Qty, Price, Amount, Note,"
+                          " HouseId from sale_line where Id <= %1")
+            .arg(rows);
+}
+
+std::unique_ptr<TqxDBGrid> showGrid(TDataSet *ds)
+{
+    auto grid = std::make_unique<TqxDBGrid>();
+    grid->resize(1000, 700);
+    grid->DataSource()->setDataSet(ds);
+    grid->BuildColumns();
+    grid->show();
+    (void)QTest::qWaitForWindowExposed(grid.get());
+    grid->viewport()->repaint();
+    return grid;
+}
+
+struct OpenFigures
+{
+    Figure bare, open, show;
+};
+
+// The bare loop, the record set's open and the grid's show take turns; the last record set
+// stays open.
+OpenFigures openAndShow(const QString &sql, std::unique_ptr<SalesSet> &rs, qint64 &sink)
+{
+    OpenFigures f;
+    Stopwatch w;
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        sink += bareLoop(sql);
+        f.bare.add(w);
+        rs.reset();
+        rs = std::make_unique<SalesSet>();
+        w.restart();
+        rs->OpenSql(sql);
+        f.open.add(w);
+        w.restart();
+        auto grid = showGrid(rs->DataSet());
+        f.show.add(w);
     }
-    const double bare = ms(t);
-    TRecordSet rs;
-    t.restart();
-    rs.OpenSql(sql);
-    const double open = ms(t);
-    t.restart();
-    TqxDBGrid grid;
-    grid.resize(1000, 700);
-    grid.DataSource()->setDataSet(rs.DataSet());
-    grid.BuildColumns();
-    grid.show();
-    (void)QTest::qWaitForWindowExposed(&grid);
-    grid.viewport()->repaint();
-    const double show = ms(t);
-    std::printf("SQLite, %d rows: bare QtSql loop %.1f ms; record set open %.1f ms (%.2fx the"
-                " loop); grid bind, build columns, show and paint %.1f ms (%.3fx the loop)\n",
-                rows, bare, open, open / bare, show, show / bare);
-    q = QSqlQuery();
-    db = QSqlDatabase();
-    gDatabase->Shutdown();
+    return f;
 }
 
 } // namespace
@@ -200,106 +125,122 @@ void recordSetFigures(int rows)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    SetMessageResponder([](MsgKind, const QString &) { return true; });
+    failOnMessages();
     const int big = argc > 1 ? QString::fromLatin1(argv[1]).toInt() : 1000000;
+    QTemporaryDir dir;
+    connectScratch(dir);
+    Stopwatch w;
+    generate(big);
+    std::printf("grid benchmark, %d rows, %d runs per figure; generated in %.1f s\n", big, kRuns,
+                w.wallMs() / 1000);
+    qint64 sink = bareLoop(selectRows(big)); // warms the file cache for both sides
+    printHeader();
 
-    std::printf("grid benchmark, %d rows\n", big);
-    // Showing: a small and a large data set; the difference of the show times is the part
-    // of showing that grows with the rows.
-    for (int rows : {1000, big}) {
-        double bestOpen = 1e12, bestShow = 1e12;
-        for (int run = 0; run < 3; ++run) {
-            const auto r = openAndShow(rows);
-            bestOpen = std::min(bestOpen, r.first);
-            bestShow = std::min(bestShow, r.second);
-        }
-        std::printf("open %8d rows: %8.1f ms   bind, build columns, show and paint: %6.1f ms"
-                    " (%.3f of the open)\n",
-                    rows, bestOpen, bestShow, bestShow / bestOpen);
-    }
+    // Showing a small and a large set: what grows with the rows is the open, not the show.
+    std::unique_ptr<SalesSet> rs;
+    const int few = qMin(big, 1000);
+    const OpenFigures small = openAndShow(selectRows(few), rs, sink);
+    std::printf("-- %d rows\n", few);
+    printBare("bare QtSql loop over the statement", small.bare);
+    print("TRecordSet::OpenSql, declared fields", small.open, small.bare);
+    print("grid bind, build columns, show, paint", small.show, small.bare);
+    const OpenFigures large = openAndShow(selectRows(big), rs, sink);
+    std::printf("-- %d rows\n", big);
+    printBare("bare QtSql loop over the statement", large.bare);
+    print("TRecordSet::OpenSql, declared fields", large.open, large.bare);
+    print("grid bind, build columns, show, paint", large.show, large.bare);
 
-    recordSetFigures(big);
-
-    TDataSet ds;
-    fill(ds, big);
-    TqxDBGrid grid;
-    grid.resize(1000, 700);
-    grid.DataSource()->setDataSet(&ds);
-    grid.BuildColumns();
-    grid.show();
-    (void)QTest::qWaitForWindowExposed(&grid);
-
-    // Scrolling: page steps through the whole range, painting each.
     {
-        QScrollBar *bar = grid.verticalScrollBar();
-        QElapsedTimer t;
-        t.start();
+        TDataSet *ds = rs->DataSet();
+        auto grid = showGrid(ds);
+        // Scrolling: 200 jumps through the whole range, each painted; 200 Down keys.
         const int steps = 200;
-        for (int i = 0; i <= steps; ++i) {
-            bar->setValue(int(qint64(bar->maximum()) * i / steps));
-            grid.viewport()->repaint();
+        Figure jump, key, footer;
+        QScrollBar *bar = grid->verticalScrollBar();
+        for (int run = 0; run < kRuns; ++run) {
+            w.restart();
+            for (int i = 0; i <= steps; ++i) {
+                bar->setValue(int(qint64(bar->maximum()) * i / steps));
+                grid->viewport()->repaint();
+            }
+            jump.add(w.wallMs() / (steps + 1), w.cpuMs() / (steps + 1));
+            bar->setValue(0);
+            w.restart();
+            for (int i = 0; i < steps; ++i)
+                QTest::keyClick(grid.get(), Qt::Key_Down);
+            grid->viewport()->repaint();
+            key.add(w.wallMs() / steps, w.cpuMs() / steps);
         }
-        std::printf("scroll and paint, %d jumps over %d rows: %.2f ms per jump\n", steps, big,
-                    ms(t) / (steps + 1));
-        t.restart();
-        for (int i = 0; i < 200; ++i)
-            QTest::keyClick(&grid, Qt::Key_Down);
-        grid.viewport()->repaint();
-        std::printf("200 Down keys: %.2f ms per key\n", ms(t) / 200);
-    }
+        print("scroll jump and paint (per jump)", jump, large.bare);
+        print("Down key and paint (per key)", key, large.bare);
 
-    // Footer sum over every row.
-    {
-        grid.SetFooterSum(ds.FieldByName(QStringLiteral("Amount")));
-        QElapsedTimer t;
-        double best = 1e12;
+        grid->SetFooterSum(rs->AmountFld);
         double sum = 0;
-        for (int run = 0; run < 3; ++run) {
-            t.restart();
-            sum = grid.ColumnSum(grid.FindColumn(ds.FieldByName(QStringLiteral("Amount"))));
-            best = std::min(best, ms(t));
+        for (int run = 0; run < kRuns; ++run) {
+            w.restart();
+            sum = grid->ColumnSum(grid->FindColumn(rs->AmountFld));
+            footer.add(w);
         }
-        std::printf("footer sum over %d rows: %.1f ms (sum %.2f)\n", big, best, sum);
+        print("footer sum of Amount over all rows", footer, large.bare);
+        sink += qint64(sum);
+    }
+    rs.reset();
+
+    // Title-click sorting and the exports, 100,000 rows x 10 columns.
+    const int sortRows = qMin(big, kSortRows);
+    const QString sortSql = selectRows(sortRows);
+    Figure sortBare;
+    for (int run = 0; run < kRuns; ++run) {
+        w.restart();
+        sink += bareLoop(sortSql);
+        sortBare.add(w);
+    }
+    std::printf("-- %d rows\n", sortRows);
+    printBare("bare QtSql loop over the statement", sortBare);
+    SalesSet sales;
+    sales.OpenSql(sortSql);
+    auto grid = showGrid(sales.DataSet());
+    for (const char *name : {"Name", "Amount", "BizDate"}) {
+        TColumnEh *c = grid->FindColumn(sales.DataSet()->FieldByName(QString::fromLatin1(name)));
+        Figure asc, desc;
+        for (int run = 0; run < kRuns; ++run) {
+            // Three clicks: ascending, descending, then back to the natural order.
+            w.restart();
+            Q_EMIT grid->horizontalHeader()->sectionClicked(c->Index());
+            grid->viewport()->repaint();
+            asc.add(w);
+            w.restart();
+            Q_EMIT grid->horizontalHeader()->sectionClicked(c->Index());
+            grid->viewport()->repaint();
+            desc.add(w);
+            Q_EMIT grid->horizontalHeader()->sectionClicked(c->Index());
+        }
+        print(qPrintable(QStringLiteral("title-click sort by %1, ascending").arg(name)), asc,
+              sortBare);
+        print(qPrintable(QStringLiteral("title-click sort by %1, descending").arg(name)), desc,
+              sortBare);
     }
 
-    // Title-click sort of 100,000 rows.
-    {
-        TDataSet small;
-        fill(small, 100000);
-        TqxDBGrid g;
-        g.resize(1000, 700);
-        g.DataSource()->setDataSet(&small);
-        g.BuildColumns();
-        g.show();
-        (void)QTest::qWaitForWindowExposed(&g);
-        for (const char *name : {"Name", "Amount", "BizDate"}) {
-            TColumnEh *c = g.FindColumn(small.FieldByName(QString::fromLatin1(name)));
-            QElapsedTimer t;
-            t.start();
-            Q_EMIT g.horizontalHeader()->sectionClicked(c->Index());
-            g.viewport()->repaint();
-            const double asc = ms(t);
-            t.restart();
-            Q_EMIT g.horizontalHeader()->sectionClicked(c->Index());
-            g.viewport()->repaint();
-            const double desc = ms(t);
-            Q_EMIT g.horizontalHeader()->sectionClicked(c->Index());
-            std::printf("title-click sort of 100000 rows by %-8s: %.1f ms ascending, %.1f ms"
-                        " descending\n",
-                        name, asc, desc);
-        }
-
-        // Spreadsheet export, 100,000 rows x 10 columns.
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("bench.xlsx"));
-        QElapsedTimer t;
-        t.start();
-        g.WriteXlsx(file);
-        std::printf("xlsx export of 100000 x 10: %.1f ms (%lld bytes)\n", ms(t),
-                    QFile(file).size());
-        t.restart();
-        g.WriteHtml(dir.filePath(QStringLiteral("bench.html")));
-        std::printf("html export of 100000 x 10: %.1f ms\n", ms(t));
+    const QString xlsx = dir.filePath(QStringLiteral("bench.xlsx"));
+    const QString html = dir.filePath(QStringLiteral("bench.html"));
+    Figure xlsxExport, htmlExport;
+    for (int run = 0; run < kRuns; ++run) {
+        QFile::remove(xlsx);
+        QFile::remove(html);
+        w.restart();
+        grid->WriteXlsx(xlsx);
+        xlsxExport.add(w);
+        w.restart();
+        grid->WriteHtml(html);
+        htmlExport.add(w);
     }
-    return 0;
+    print(".xlsx export", xlsxExport, sortBare);
+    print("HTML export", htmlExport, sortBare);
+    std::printf("export sizes: .xlsx %lld bytes, HTML %lld bytes\n", QFile(xlsx).size(),
+                QFile(html).size());
+
+    grid.reset();
+    sales.DataSet()->Close();
+    gDatabase->Shutdown();
+    return sink == -1 ? 1 : 0;
 }
