@@ -1,9 +1,12 @@
 #include "platform/dataset/DBCtrls.h"
 
+#include "platform/core/Guard.h"
+
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,31 +30,45 @@ TFieldDataLink::TFieldDataLink(QWidget *control)
     , m_control(control)
 { }
 
+TFieldDataLink::~TFieldDataLink()
+{
+    if (m_source)
+        m_source->removeLink(this);
+}
+
 void TFieldDataLink::setDataSource(TDataSource *source)
 {
     if (m_source == source)
         return;
-    if (m_source)
+    if (m_source) {
         disconnect(m_source, nullptr, this, nullptr);
+        m_source->removeLink(this);
+    }
     m_source = source;
     if (source) {
-        connect(source, &TDataSource::fieldChanged, this, &TFieldDataLink::onFieldChanged);
-        connect(source, &TDataSource::dataSetChanged, this, &TFieldDataLink::Reset);
-        connect(source, &TDataSource::scrolled, this, &TFieldDataLink::Reset);
+        source->addLink(this);
+        connect(source, &TDataSource::fieldChanged, this,
+                [this](TField *field) { showGuarded([this, field] { onFieldChanged(field); }); });
+        connect(source, &TDataSource::dataSetChanged, this,
+                [this] { showGuarded([this] { Reset(); }); });
+        connect(source, &TDataSource::scrolled, this, [this] { showGuarded([this] { Reset(); }); });
         connect(source, &TDataSource::stateChanged, this, [this] {
-            // Cancel and post end the edit: whatever was typed is either gone or written.
-            if (m_source && m_source->State() != TDataSetState::Edit
-                && m_source->State() != TDataSetState::Insert)
-                m_modified = false;
-            if (OnEditingChange)
-                OnEditingChange();
-            if (!m_modified)
-                Reset();
+            showGuarded([this] {
+                // Cancel and post end the edit: whatever was typed is either gone or written.
+                if (m_source && m_source->State() != TDataSetState::Edit
+                    && m_source->State() != TDataSetState::Insert)
+                    m_modified = false;
+                if (OnEditingChange)
+                    OnEditingChange();
+                if (!m_modified)
+                    Reset();
+            });
         });
-        connect(source, &TDataSource::updateData, this, &TFieldDataLink::UpdateRecord);
         connect(source, &TDataSource::focusControlRequested, this, [this](TField *field) {
-            if (field && (field == Field() || field == TargetField()) && m_control->isEnabled())
-                m_control->setFocus(Qt::OtherFocusReason);
+            Guarded(m_control, [this, field] {
+                if (field && (field == Field() || field == TargetField()) && m_control->isEnabled())
+                    m_control->setFocus(Qt::OtherFocusReason);
+            });
         });
     }
     Reset();
@@ -65,7 +82,7 @@ void TFieldDataLink::setFieldName(const QString &name)
 
 TField *TFieldDataLink::Field() const
 {
-    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    TDataSet *ds = m_source && !m_blank ? m_source->DataSet() : nullptr;
     return ds && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
 }
 
@@ -98,30 +115,38 @@ bool TFieldDataLink::Modified()
     // Marked first: starting the edit announces a new state, and the widget must keep what
     // the user just did instead of reloading the field.
     m_modified = true;
-    try {
-        if (!m_source->Edit()) {
-            m_modified = false;
-            return false;
-        }
-    } catch (...) {
-        m_modified = false;
-        throw;
-    }
+    auto notModified = qScopeGuard([this] { m_modified = false; });
+    if (!m_source->Edit())
+        return false;
+    notModified.dismiss();
     return true;
 }
 
 void TFieldDataLink::userEdited()
 {
-    if (!Modified())
-        Reset();
+    bool editing = false;
+    Guarded(m_control, [&] { editing = Modified(); });
+    if (!editing)
+        showGuarded([this] { Reset(); });
 }
 
 void TFieldDataLink::userChose()
 {
-    if (Modified())
-        UpdateRecord();
-    else
-        Reset();
+    bool written = false;
+    Guarded(m_control, [&] {
+        if (Modified()) {
+            UpdateRecord();
+            written = true;
+        }
+    });
+    // A choice that was not taken shows the field's value again.
+    if (!written)
+        showGuarded([this] { Reset(); });
+}
+
+void TFieldDataLink::updateData()
+{
+    UpdateRecord();
 }
 
 void TFieldDataLink::UpdateRecord()
@@ -132,13 +157,8 @@ void TFieldDataLink::UpdateRecord()
     if (!ds || (ds->State() != TDataSetState::Edit && ds->State() != TDataSetState::Insert))
         return;
     m_writing = true;
-    try {
-        OnUpdateData();
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
+    const auto writing = qScopeGuard([this] { m_writing = false; });
+    OnUpdateData();
     m_modified = false;
 }
 
@@ -151,6 +171,23 @@ void TFieldDataLink::Reset()
         OnDataChange();
     if (OnEditingChange)
         OnEditingChange();
+}
+
+void TFieldDataLink::showGuarded(const std::function<void()> &work)
+{
+    if (Guarded(m_control, work))
+        return;
+    // The field could not be read (a calculation failed, say): the widget shows nothing
+    // rather than the value of the record it showed before.
+    m_blank = true;
+    const auto back = qScopeGuard([this] { m_blank = false; });
+    Guarded(m_control, [this] {
+        m_modified = false;
+        if (OnDataChange)
+            OnDataChange();
+        if (OnEditingChange)
+            OnEditingChange();
+    });
 }
 
 void TFieldDataLink::onFieldChanged(TField *field)
@@ -176,16 +213,18 @@ void TFieldDataLink::focusChanged(QWidget *w, bool focused)
         UpdateRecord();
 }
 
+// Focus changes come from Qt: a value refused on leaving is reported, and the widget keeps
+// the text so that the user can put it right.
 #define PELMAR_DB_FOCUS(Class, Base)                                                               \
     void Class::focusInEvent(QFocusEvent *e)                                                       \
     {                                                                                              \
-        m_link->focusChanged(this, true);                                                          \
+        Guarded(this, [this] { m_link->focusChanged(this, true); });                               \
         Base::focusInEvent(e);                                                                     \
     }                                                                                              \
     void Class::focusOutEvent(QFocusEvent *e)                                                      \
     {                                                                                              \
         Base::focusOutEvent(e);                                                                    \
-        m_link->focusChanged(this, false);                                                         \
+        Guarded(this, [this] { m_link->focusChanged(this, false); });                              \
     }
 
 // ------------------------------------------------------------------------------------------
@@ -207,7 +246,8 @@ TDBEdit::TDBEdit(QWidget *parent)
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QLineEdit::textEdited, m_link, &TFieldDataLink::userEdited);
-    connect(this, &QLineEdit::returnPressed, m_link, &TFieldDataLink::UpdateRecord);
+    connect(this, &QLineEdit::returnPressed, m_link,
+            [this] { Guarded(this, [this] { m_link->UpdateRecord(); }); });
 }
 PELMAR_DB_FOCUS(TDBEdit, QLineEdit)
 
@@ -220,9 +260,9 @@ TDBMemo::TDBMemo(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         setPlainText(f ? f->AsString() : QString());
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(toPlainText()); };
     m_link->OnEditingChange = [this] { QPlainTextEdit::setReadOnly(!m_link->CanModify()); };
@@ -248,12 +288,12 @@ TDBDateTimeEditEh::TDBDateTimeEditEh(QWidget *parent)
     clearDate();
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         if (!f || f->IsNull())
             setDate(minimumDate());
         else
             setDate(f->AsDateTime().date());
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *f = m_link->TargetField();
@@ -278,7 +318,7 @@ void TDBDateTimeEditEh::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !isReadOnly()
         && (e->modifiers() & Qt::ControlModifier || lineEdit()->selectedText() == text())) {
-        clearDate();
+        clearDate(); // the change is heard by the guarded dateChanged slot
         return;
     }
     QDateEdit::keyPressEvent(e);
@@ -296,9 +336,9 @@ TDBComboBox::TDBComboBox(QWidget *parent)
     setInsertPolicy(QComboBox::NoInsert);
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         setEditText(f ? f->AsString() : QString());
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(currentText()); };
     m_link->OnEditingChange = [this] {
@@ -315,9 +355,9 @@ TDBComboBox::TDBComboBox(QWidget *parent)
 void TDBComboBox::setItems(const QStringList &items)
 {
     m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     clear();
     addItems(items);
-    m_loading = false;
     m_link->Reset();
 }
 PELMAR_DB_FOCUS(TDBComboBox, QComboBox)
@@ -332,6 +372,7 @@ TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
     m_link->OnDataChange = [this] {
         ensureList();
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *target = m_link->TargetField();
         const QVariant key = target ? target->AsVariant() : QVariant();
         int found = -1;
@@ -343,7 +384,6 @@ TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
                 }
         }
         setCurrentIndex(found);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *target = m_link->TargetField();
@@ -395,6 +435,7 @@ void TDBLookupComboBoxEh::reloadList()
 {
     const bool wasLoading = m_loading;
     m_loading = true;
+    const auto loaded = qScopeGuard([this, wasLoading] { m_loading = wasLoading; });
     clear();
     TDataSet *list = listSet();
     m_filledFrom = list;
@@ -407,7 +448,6 @@ void TDBLookupComboBoxEh::reloadList()
             addItem(text->DisplayText(), key->AsVariant());
         }
     }
-    m_loading = wasLoading;
 }
 
 QVariant TDBLookupComboBoxEh::keyValue() const
@@ -417,16 +457,23 @@ QVariant TDBLookupComboBoxEh::keyValue() const
 
 void TDBLookupComboBoxEh::showPopup()
 {
-    ensureList();
+    Guarded(this, [this] { ensureList(); });
     QComboBox::showPopup();
 }
 
 void TDBLookupComboBoxEh::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Delete && m_link->Modified()) {
-        setCurrentIndex(-1);
-        m_link->UpdateRecord();
-        return;
+    if (e->key() == Qt::Key_Delete) {
+        bool cleared = false;
+        Guarded(this, [&] {
+            if (m_link->Modified()) {
+                setCurrentIndex(-1);
+                m_link->UpdateRecord();
+                cleared = true;
+            }
+        });
+        if (cleared)
+            return;
     }
     QComboBox::keyPressEvent(e);
 }
@@ -461,18 +508,22 @@ TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
 
 void TDBNumberEditEh::focusInEvent(QFocusEvent *e)
 {
-    m_link->focusChanged(this, true);
-    if (!m_link->isModified() && Field())
-        setText(Field()->AsString());
+    Guarded(this, [this] {
+        m_link->focusChanged(this, true);
+        if (!m_link->isModified() && Field())
+            setText(Field()->AsString());
+    });
     QLineEdit::focusInEvent(e);
 }
 
 void TDBNumberEditEh::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    m_link->focusChanged(this, false);
-    if (!m_link->isModified() && Field())
-        setText(Field()->DisplayText());
+    Guarded(this, [this] {
+        m_link->focusChanged(this, false);
+        if (!m_link->isModified() && Field())
+            setText(Field()->DisplayText());
+    });
 }
 
 // ------------------------------------------------------------------------------------------
@@ -486,6 +537,7 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
     new QVBoxLayout(this);
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         const QString v = f && !f->IsNull() ? f->AsString() : QString();
         int found = -1;
@@ -496,7 +548,6 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
         for (QAbstractButton *b : m_group->buttons())
             b->setChecked(m_group->id(b) == found);
         m_group->setExclusive(true);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         const int i = ItemIndex();
@@ -556,6 +607,7 @@ TDBCheckBox::TDBCheckBox(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         bool checked = false;
         if (f && !f->IsNull())
@@ -563,7 +615,6 @@ TDBCheckBox::TDBCheckBox(QWidget *parent)
                     ? f->AsBoolean()
                     : f->AsString().compare(ValueChecked, Qt::CaseInsensitive) == 0;
         setChecked(checked);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *f = m_link->TargetField();

@@ -3,6 +3,8 @@
 #include "platform/dataset/DataSetPrivate.h"
 #include "platform/dataset/RowStore.h"
 
+#include <QScopeGuard>
+
 using namespace DataSetDetail;
 
 // ------------------------------------------------------------------------------------------
@@ -192,7 +194,12 @@ void TDataSet::LoadFrom(TRowReader &reader)
     if (BeforeOpen)
         BeforeOpen(this);
     openStore();
-    try {
+    // A row the fields refuse leaves no half-filled store behind.
+    auto dropRows = qScopeGuard([this] {
+        m_store.reset();
+        clearRows();
+    });
+    {
         TRowStore &store = *m_store;
         std::vector<TColumn *> cols;
         for (const Target &t : targets)
@@ -282,11 +289,8 @@ void TDataSet::LoadFrom(TRowReader &reader)
             m_order.push_back(row);
             m_deleted.push_back(false);
         }
-    } catch (...) {
-        m_store.reset();
-        clearRows();
-        throw;
     }
+    dropRows.dismiss();
     finishOpen();
 }
 
@@ -417,6 +421,17 @@ TDataSource::~TDataSource()
 {
     if (m_dataSet)
         m_dataSet->m_sources.removeAll(this);
+}
+
+void TDataSource::addLink(TDataLink *link)
+{
+    if (!m_links.contains(link))
+        m_links.append(link);
+}
+
+void TDataSource::removeLink(TDataLink *link)
+{
+    m_links.removeAll(link);
 }
 
 void TDataSource::setDataSet(TDataSet *dataSet)

@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSetPrivate.h"
 #include "platform/dataset/RowStore.h"
 
+#include <QScopeGuard>
 #include <algorithm>
 
 using namespace DataSetDetail;
@@ -25,15 +26,11 @@ void TDataSet::calcRow(int row) const
     m_stateBeforeCalc = saved;
     self->m_state = TDataSetState::CalcFields;
     m_inCalc = true;
-    try {
-        OnCalcFields(self);
-    } catch (...) {
+    const auto restore = qScopeGuard([this, self, saved] {
         self->m_state = saved;
         m_inCalc = false;
-        throw;
-    }
-    self->m_state = saved;
-    m_inCalc = false;
+    });
+    OnCalcFields(self);
 }
 
 QVariant TDataSet::readField(const TField *field) const
@@ -136,12 +133,16 @@ void TDataSet::insertRecord(bool append)
     m_calcRow = -1;
     notify(Note::Inserted, pos);
     setState(TDataSetState::Insert);
-    try {
-        if (OnNewRecord)
-            OnNewRecord(this);
-    } catch (...) {
-        Cancel();
-        throw;
+    if (OnNewRecord) {
+        // A record whose defaults failed is dropped again; the error goes on to the caller.
+        // Should dropping fail as well, the first error is the one the user needs to see.
+        auto drop = qScopeGuard([this]() noexcept {
+            try {
+                Cancel();
+            } catch (...) { }
+        });
+        OnNewRecord(this);
+        drop.dismiss();
     }
     if (AfterInsert)
         AfterInsert(this);
@@ -280,7 +281,14 @@ void TDataSet::UpdateRecord()
 {
     if (m_state != TDataSetState::Edit && m_state != TDataSetState::Insert)
         throw Exception(notEditingMessage());
-    // Controls write even while disabled: their pending text belongs to this record.
-    for (TDataSource *s : std::as_const(m_sources))
+    // Controls write even while disabled: their pending text belongs to this record. The
+    // links are called, not signalled, so that a refused value stops the caller's post.
+    const QList<TDataSource *> sources = m_sources;
+    for (TDataSource *s : sources) {
+        const QList<TDataLink *> links = s->m_links;
+        for (TDataLink *link : links)
+            if (s->m_links.contains(link))
+                link->updateData();
         Q_EMIT s->updateData();
+    }
 }

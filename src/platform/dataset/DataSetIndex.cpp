@@ -4,6 +4,7 @@
 #include "platform/dataset/Filter.h"
 #include "platform/dataset/RowStore.h"
 
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <algorithm>
 #include <cstring>
@@ -18,18 +19,19 @@ void TDataSet::rebuildView(bool keepCurrent)
     const int current = keepCurrent ? currentRow() : -1;
     std::erase_if(m_order, [this](int r) { return m_deleted[size_t(r)]; });
     if (m_filtered && m_filter) {
-        try {
-            m_filter->bind(this);
-        } catch (...) {
+        {
             // A filter naming a field this set lacks: show everything rather than leave
             // the rows in a half-built order, and let the caller report it.
-            m_view = m_order;
-            m_cursor = m_view.empty() ? -1 : 0;
-            m_bof = true;
-            m_eof = m_view.empty();
-            bumpVersion();
-            notify(Note::DataSet);
-            throw;
+            auto showAll = qScopeGuard([this] {
+                m_view = m_order;
+                m_cursor = m_view.empty() ? -1 : 0;
+                m_bof = true;
+                m_eof = m_view.empty();
+                bumpVersion();
+                notify(Note::DataSet);
+            });
+            m_filter->bind(this);
+            showAll.dismiss();
         }
         m_view.clear();
         for (int r : m_order)
