@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QRadioButton>
 #include <QScopeGuard>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 TFocusHook &defaultHook()
@@ -92,6 +94,21 @@ TField *TFieldDataLink::TargetField() const
     if (f && f->FieldKind() == TFieldKind::Lookup)
         return f->DataSet()->FindField(f->KeyFields().section(u';', 0, 0).trimmed());
     return f;
+}
+
+int TFieldDataLink::MaxLength() const
+{
+    const TField *f = Field();
+    if (!f || f->FieldKind() != TFieldKind::Data || f->Size() <= 0)
+        return 0;
+    switch (f->DataType()) {
+    case TFieldType::String:
+    case TFieldType::WideString:
+    case TFieldType::Memo:
+        return f->Size();
+    default:
+        return 0;
+    }
 }
 
 bool TFieldDataLink::CanModify() const
@@ -227,6 +244,19 @@ void TFieldDataLink::focusChanged(QWidget *w, bool focused)
         Guarded(this, [this] { m_link->focusChanged(this, false); });                              \
     }
 
+namespace {
+
+// QLineEdit's own "no limit".
+constexpr int kLineEditUnlimited = 32767;
+
+int lineEditLimit(const TFieldDataLink *link)
+{
+    const int limit = link->MaxLength();
+    return limit > 0 ? limit : kLineEditUnlimited;
+}
+
+} // namespace
+
 // ------------------------------------------------------------------------------------------
 // TDBEdit
 
@@ -236,12 +266,8 @@ TDBEdit::TDBEdit(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         TField *f = Field();
+        setMaxLength(lineEditLimit(m_link));
         setText(f ? f->AsString() : QString());
-        setMaxLength(f && f->DataType() != TFieldType::Memo && f->Size() > 0
-                                     && (f->DataType() == TFieldType::String
-                                         || f->DataType() == TFieldType::WideString)
-                             ? f->Size()
-                             : 32767);
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
@@ -263,13 +289,32 @@ TDBMemo::TDBMemo(QWidget *parent)
         const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         setPlainText(f ? f->AsString() : QString());
+        m_length = int(toPlainText().size());
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(toPlainText()); };
     m_link->OnEditingChange = [this] { QPlainTextEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            m_link->userEdited();
+        if (m_loading)
+            return;
+        Guarded(this, [this] { trimToLimit(); });
+        m_link->userEdited();
     });
+}
+
+// A plain text box has no length limit of its own: what was just typed, pasted or committed
+// beyond the field's size is taken out again at once. The new text ends at the cursor.
+void TDBMemo::trimToLimit()
+{
+    const int length = int(toPlainText().size());
+    const int added = length - m_length;
+    m_length = length;
+    const int limit = m_link->MaxLength();
+    const int excess = std::min(limit > 0 ? length - limit : 0, added);
+    QTextCursor cursor = textCursor();
+    if (excess <= 0 || cursor.position() < excess)
+        return;
+    cursor.setPosition(cursor.position() - excess, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText(); // heard again by this slot, as a change within the limit
 }
 PELMAR_DB_FOCUS(TDBMemo, QPlainTextEdit)
 
@@ -338,6 +383,7 @@ TDBComboBox::TDBComboBox(QWidget *parent)
         m_loading = true;
         const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
+        lineEdit()->setMaxLength(lineEditLimit(m_link));
         setEditText(f ? f->AsString() : QString());
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(currentText()); };
@@ -493,6 +539,7 @@ TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
     setValidator(validator);
     m_link->OnDataChange = [this] {
         TField *f = Field();
+        setMaxLength(lineEditLimit(m_link));
         setText(!f ? QString() : hasFocus() ? f->AsString() : f->DisplayText());
     };
     m_link->OnUpdateData = [this] {

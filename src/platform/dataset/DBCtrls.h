@@ -45,6 +45,8 @@ public:
     bool CanModify() const;
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // The most characters the user may type: the size of a text field; 0 for no limit.
+    int MaxLength() const;
 
     // The user changed the widget: edit the data set; false when it cannot be changed.
     bool Modified();
@@ -138,7 +140,9 @@ public:
     explicit TDBMemo(QWidget *parent = nullptr);
 
 private:
+    void trimToLimit();
     bool m_loading = false;
+    int m_length = 0; // characters before the latest change
 };
 
 // A date box that can be empty: the empty value shows as blank text.

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void lookupColumnFollowsLookupSet();
     void disabledControlsResetOnce();
     void lineEditWritesOnPost();
+    void typingStopsAtFieldSize_data();
+    void typingStopsAtFieldSize();
     void numberEditFormatsOutsideFocus();
     void dateEditCanBeEmpty();
     void comboAndCheckAndRadio();
@@ -118,15 +120,16 @@ void TestModel::cellErrorsStopAtTheModel_data()
     QTest::addColumn<QString>("beforePost"); // "", "error" or "abort"
     QTest::addColumn<QStringList>("reported");
 
-    QTest::newRow("value the field refuses") << "setData" << 0 << "abc" << ""
-                                             << QStringList{"'abc'不是有效的浮点数值"};
-    QTest::newRow("post fails on leaving the row")
-            << "setData" << 2 << "7" << "error" << QStringList{"数量太大"};
-    QTest::newRow("post aborted on leaving the row")
-            << "setData" << 2 << "7" << "abort" << QStringList();
-    QTest::newRow("view moves, post fails") << "view" << 2 << "" << "error"
-                                            << QStringList{"数量太大"};
-    QTest::newRow("view moves, post aborted") << "view" << 2 << "" << "abort" << QStringList();
+    QTest::newRow("value the field refuses") << "setData" << 0 << "abc"
+                                             << "" << QStringList {"'abc'不是有效的浮点数值"};
+    QTest::newRow("post fails on leaving the row") << "setData" << 2 << "7"
+                                                   << "error" << QStringList {"数量太大"};
+    QTest::newRow("post aborted on leaving the row") << "setData" << 2 << "7"
+                                                     << "abort" << QStringList();
+    QTest::newRow("view moves, post fails") << "view" << 2 << ""
+                                            << "error" << QStringList {"数量太大"};
+    QTest::newRow("view moves, post aborted") << "view" << 2 << ""
+                                              << "abort" << QStringList();
 }
 
 void TestModel::cellErrorsStopAtTheModel()
@@ -272,6 +275,76 @@ void TestModel::lineEditWritesOnPost()
     QCOMPARE(g.ds.State(), TDataSetState::Edit);
     g.ds.Cancel();
     QCOMPARE(qty.text(), QStringLiteral("3"));
+}
+
+// Text longer than the field never reaches it: the widgets take no more characters than the
+// field's size, typed key by key or committed at once by an input method.
+void TestModel::typingStopsAtFieldSize_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("inputMethod");
+    QTest::addColumn<QString>("typed");
+
+    const QString chinese = QStringLiteral("澄川销售管理系统abcd");
+    const QString digits = QStringLiteral("123456789012");
+    for (const bool im : {false, true}) {
+        const char *how = im ? "input method" : "keys";
+        QTest::addRow("line edit, %s", how) << "edit" << im << chinese;
+        QTest::addRow("memo, %s", how) << "memo" << im << chinese;
+        QTest::addRow("combo box, %s", how) << "combo" << im << chinese;
+        QTest::addRow("number edit, %s", how) << "number" << im << digits;
+    }
+}
+
+void TestModel::typingStopsAtFieldSize()
+{
+    QFETCH(QString, widget);
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, typed);
+
+    TDataSet ds;
+    auto *note = new TWideStringField(&ds, "Note");
+    note->setSize(10);
+    ds.Open();
+    ds.Append();
+    ds.Post();
+    TDataSource src(&ds);
+    std::unique_ptr<QWidget> control;
+    QWidget *target = nullptr;
+    if (widget == u"edit") {
+        auto *edit = new TDBEdit;
+        edit->setDataSource(&src);
+        edit->setDataField("Note");
+        control.reset(target = edit);
+    } else if (widget == u"memo") {
+        auto *memo = new TDBMemo;
+        memo->setDataSource(&src);
+        memo->setDataField("Note");
+        control.reset(target = memo);
+    } else if (widget == u"combo") {
+        auto *combo = new TDBComboBox;
+        combo->setDataSource(&src);
+        combo->setDataField("Note");
+        control.reset(combo);
+        target = combo->lineEdit();
+    } else {
+        auto *number = new TDBNumberEditEh;
+        number->setDataSource(&src);
+        number->setDataField("Note");
+        control.reset(target = number);
+    }
+
+    if (inputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(target, &commit);
+    } else {
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    QCOMPARE(ds.State(), TDataSetState::Edit);
+    ds.Post();
+    QCOMPARE(note->AsString(), typed.left(10));
 }
 
 void TestModel::numberEditFormatsOutsideFocus()
@@ -446,10 +519,10 @@ void TestModel::widgetErrorsStopAtTheWidget_data()
     QTest::addColumn<QStringList>("reported");
 
     QTest::newRow("calculation fails on scrolling")
-            << "scroll" << false << QStringList{"单价无法计算"};
+            << "scroll" << false << QStringList {"单价无法计算"};
     QTest::newRow("calculation aborted on scrolling") << "scroll" << true << QStringList();
     QTest::newRow("typed value refused on Enter")
-            << "enter" << false << QStringList{"'x'不是有效的浮点数值"};
+            << "enter" << false << QStringList {"'x'不是有效的浮点数值"};
 }
 
 void TestModel::widgetErrorsStopAtTheWidget()
