@@ -1,10 +1,15 @@
 #include "platform/dataset/DBCtrls.h"
 
+#include "platform/core/Guard.h"
+
 #include <QButtonGroup>
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QTextCursor>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 TFocusHook &defaultHook()
@@ -27,31 +32,45 @@ TFieldDataLink::TFieldDataLink(QWidget *control)
     , m_control(control)
 { }
 
+TFieldDataLink::~TFieldDataLink()
+{
+    if (m_source)
+        m_source->removeLink(this);
+}
+
 void TFieldDataLink::setDataSource(TDataSource *source)
 {
     if (m_source == source)
         return;
-    if (m_source)
+    if (m_source) {
         disconnect(m_source, nullptr, this, nullptr);
+        m_source->removeLink(this);
+    }
     m_source = source;
     if (source) {
-        connect(source, &TDataSource::fieldChanged, this, &TFieldDataLink::onFieldChanged);
-        connect(source, &TDataSource::dataSetChanged, this, &TFieldDataLink::Reset);
-        connect(source, &TDataSource::scrolled, this, &TFieldDataLink::Reset);
+        source->addLink(this);
+        connect(source, &TDataSource::fieldChanged, this,
+                [this](TField *field) { showGuarded([this, field] { onFieldChanged(field); }); });
+        connect(source, &TDataSource::dataSetChanged, this,
+                [this] { showGuarded([this] { Reset(); }); });
+        connect(source, &TDataSource::scrolled, this, [this] { showGuarded([this] { Reset(); }); });
         connect(source, &TDataSource::stateChanged, this, [this] {
-            // Cancel and post end the edit: whatever was typed is either gone or written.
-            if (m_source && m_source->State() != TDataSetState::Edit
-                && m_source->State() != TDataSetState::Insert)
-                m_modified = false;
-            if (OnEditingChange)
-                OnEditingChange();
-            if (!m_modified)
-                Reset();
+            showGuarded([this] {
+                // Cancel and post end the edit: whatever was typed is either gone or written.
+                if (m_source && m_source->State() != TDataSetState::Edit
+                    && m_source->State() != TDataSetState::Insert)
+                    m_modified = false;
+                if (OnEditingChange)
+                    OnEditingChange();
+                if (!m_modified)
+                    Reset();
+            });
         });
-        connect(source, &TDataSource::updateData, this, &TFieldDataLink::UpdateRecord);
         connect(source, &TDataSource::focusControlRequested, this, [this](TField *field) {
-            if (field && (field == Field() || field == TargetField()) && m_control->isEnabled())
-                m_control->setFocus(Qt::OtherFocusReason);
+            Guarded(m_control, [this, field] {
+                if (field && (field == Field() || field == TargetField()) && m_control->isEnabled())
+                    m_control->setFocus(Qt::OtherFocusReason);
+            });
         });
     }
     Reset();
@@ -65,7 +84,7 @@ void TFieldDataLink::setFieldName(const QString &name)
 
 TField *TFieldDataLink::Field() const
 {
-    TDataSet *ds = m_source ? m_source->DataSet() : nullptr;
+    TDataSet *ds = m_source && !m_blank ? m_source->DataSet() : nullptr;
     return ds && !m_fieldName.isEmpty() ? ds->FindField(m_fieldName) : nullptr;
 }
 
@@ -75,6 +94,21 @@ TField *TFieldDataLink::TargetField() const
     if (f && f->FieldKind() == TFieldKind::Lookup)
         return f->DataSet()->FindField(f->KeyFields().section(u';', 0, 0).trimmed());
     return f;
+}
+
+int TFieldDataLink::MaxLength() const
+{
+    const TField *f = Field();
+    if (!f || f->FieldKind() != TFieldKind::Data || f->Size() <= 0)
+        return 0;
+    switch (f->DataType()) {
+    case TFieldType::String:
+    case TFieldType::WideString:
+    case TFieldType::Memo:
+        return f->Size();
+    default:
+        return 0;
+    }
 }
 
 bool TFieldDataLink::CanModify() const
@@ -98,30 +132,38 @@ bool TFieldDataLink::Modified()
     // Marked first: starting the edit announces a new state, and the widget must keep what
     // the user just did instead of reloading the field.
     m_modified = true;
-    try {
-        if (!m_source->Edit()) {
-            m_modified = false;
-            return false;
-        }
-    } catch (...) {
-        m_modified = false;
-        throw;
-    }
+    auto notModified = qScopeGuard([this] { m_modified = false; });
+    if (!m_source->Edit())
+        return false;
+    notModified.dismiss();
     return true;
 }
 
 void TFieldDataLink::userEdited()
 {
-    if (!Modified())
-        Reset();
+    bool editing = false;
+    Guarded(m_control, [&] { editing = Modified(); });
+    if (!editing)
+        showGuarded([this] { Reset(); });
 }
 
 void TFieldDataLink::userChose()
 {
-    if (Modified())
-        UpdateRecord();
-    else
-        Reset();
+    bool written = false;
+    Guarded(m_control, [&] {
+        if (Modified()) {
+            UpdateRecord();
+            written = true;
+        }
+    });
+    // A choice that was not taken shows the field's value again.
+    if (!written)
+        showGuarded([this] { Reset(); });
+}
+
+void TFieldDataLink::updateData()
+{
+    UpdateRecord();
 }
 
 void TFieldDataLink::UpdateRecord()
@@ -132,13 +174,8 @@ void TFieldDataLink::UpdateRecord()
     if (!ds || (ds->State() != TDataSetState::Edit && ds->State() != TDataSetState::Insert))
         return;
     m_writing = true;
-    try {
-        OnUpdateData();
-    } catch (...) {
-        m_writing = false;
-        throw;
-    }
-    m_writing = false;
+    const auto writing = qScopeGuard([this] { m_writing = false; });
+    OnUpdateData();
     m_modified = false;
 }
 
@@ -151,6 +188,23 @@ void TFieldDataLink::Reset()
         OnDataChange();
     if (OnEditingChange)
         OnEditingChange();
+}
+
+void TFieldDataLink::showGuarded(const std::function<void()> &work)
+{
+    if (Guarded(m_control, work))
+        return;
+    // The field could not be read (a calculation failed, say): the widget shows nothing
+    // rather than the value of the record it showed before.
+    m_blank = true;
+    const auto back = qScopeGuard([this] { m_blank = false; });
+    Guarded(m_control, [this] {
+        m_modified = false;
+        if (OnDataChange)
+            OnDataChange();
+        if (OnEditingChange)
+            OnEditingChange();
+    });
 }
 
 void TFieldDataLink::onFieldChanged(TField *field)
@@ -176,17 +230,32 @@ void TFieldDataLink::focusChanged(QWidget *w, bool focused)
         UpdateRecord();
 }
 
+// Focus changes come from Qt: a value refused on leaving is reported, and the widget keeps
+// the text so that the user can put it right.
 #define PELMAR_DB_FOCUS(Class, Base)                                                               \
     void Class::focusInEvent(QFocusEvent *e)                                                       \
     {                                                                                              \
-        m_link->focusChanged(this, true);                                                          \
+        Guarded(this, [this] { m_link->focusChanged(this, true); });                               \
         Base::focusInEvent(e);                                                                     \
     }                                                                                              \
     void Class::focusOutEvent(QFocusEvent *e)                                                      \
     {                                                                                              \
         Base::focusOutEvent(e);                                                                    \
-        m_link->focusChanged(this, false);                                                         \
+        Guarded(this, [this] { m_link->focusChanged(this, false); });                              \
     }
+
+namespace {
+
+// QLineEdit's own "no limit".
+constexpr int kLineEditUnlimited = 32767;
+
+int lineEditLimit(const TFieldDataLink *link)
+{
+    const int limit = link->MaxLength();
+    return limit > 0 ? limit : kLineEditUnlimited;
+}
+
+} // namespace
 
 // ------------------------------------------------------------------------------------------
 // TDBEdit
@@ -197,17 +266,14 @@ TDBEdit::TDBEdit(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         TField *f = Field();
+        setMaxLength(lineEditLimit(m_link));
         setText(f ? f->AsString() : QString());
-        setMaxLength(f && f->DataType() != TFieldType::Memo && f->Size() > 0
-                                     && (f->DataType() == TFieldType::String
-                                         || f->DataType() == TFieldType::WideString)
-                             ? f->Size()
-                             : 32767);
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QLineEdit::textEdited, m_link, &TFieldDataLink::userEdited);
-    connect(this, &QLineEdit::returnPressed, m_link, &TFieldDataLink::UpdateRecord);
+    connect(this, &QLineEdit::returnPressed, m_link,
+            [this] { Guarded(this, [this] { m_link->UpdateRecord(); }); });
 }
 PELMAR_DB_FOCUS(TDBEdit, QLineEdit)
 
@@ -220,16 +286,35 @@ TDBMemo::TDBMemo(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         setPlainText(f ? f->AsString() : QString());
-        m_loading = false;
+        m_length = int(toPlainText().size());
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(toPlainText()); };
     m_link->OnEditingChange = [this] { QPlainTextEdit::setReadOnly(!m_link->CanModify()); };
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            m_link->userEdited();
+        if (m_loading)
+            return;
+        Guarded(this, [this] { trimToLimit(); });
+        m_link->userEdited();
     });
+}
+
+// A plain text box has no length limit of its own: what was just typed, pasted or committed
+// beyond the field's size is taken out again at once. The new text ends at the cursor.
+void TDBMemo::trimToLimit()
+{
+    const int length = int(toPlainText().size());
+    const int added = length - m_length;
+    m_length = length;
+    const int limit = m_link->MaxLength();
+    const int excess = std::min(limit > 0 ? length - limit : 0, added);
+    QTextCursor cursor = textCursor();
+    if (excess <= 0 || cursor.position() < excess)
+        return;
+    cursor.setPosition(cursor.position() - excess, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText(); // heard again by this slot, as a change within the limit
 }
 PELMAR_DB_FOCUS(TDBMemo, QPlainTextEdit)
 
@@ -248,12 +333,12 @@ TDBDateTimeEditEh::TDBDateTimeEditEh(QWidget *parent)
     clearDate();
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         if (!f || f->IsNull())
             setDate(minimumDate());
         else
             setDate(f->AsDateTime().date());
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *f = m_link->TargetField();
@@ -278,7 +363,7 @@ void TDBDateTimeEditEh::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !isReadOnly()
         && (e->modifiers() & Qt::ControlModifier || lineEdit()->selectedText() == text())) {
-        clearDate();
+        clearDate(); // the change is heard by the guarded dateChanged slot
         return;
     }
     QDateEdit::keyPressEvent(e);
@@ -296,9 +381,10 @@ TDBComboBox::TDBComboBox(QWidget *parent)
     setInsertPolicy(QComboBox::NoInsert);
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
+        lineEdit()->setMaxLength(lineEditLimit(m_link));
         setEditText(f ? f->AsString() : QString());
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(currentText()); };
     m_link->OnEditingChange = [this] {
@@ -315,9 +401,9 @@ TDBComboBox::TDBComboBox(QWidget *parent)
 void TDBComboBox::setItems(const QStringList &items)
 {
     m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
     clear();
     addItems(items);
-    m_loading = false;
     m_link->Reset();
 }
 PELMAR_DB_FOCUS(TDBComboBox, QComboBox)
@@ -332,6 +418,7 @@ TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
     m_link->OnDataChange = [this] {
         ensureList();
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *target = m_link->TargetField();
         const QVariant key = target ? target->AsVariant() : QVariant();
         int found = -1;
@@ -343,7 +430,6 @@ TDBLookupComboBoxEh::TDBLookupComboBoxEh(QWidget *parent)
                 }
         }
         setCurrentIndex(found);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *target = m_link->TargetField();
@@ -395,6 +481,7 @@ void TDBLookupComboBoxEh::reloadList()
 {
     const bool wasLoading = m_loading;
     m_loading = true;
+    const auto loaded = qScopeGuard([this, wasLoading] { m_loading = wasLoading; });
     clear();
     TDataSet *list = listSet();
     m_filledFrom = list;
@@ -407,7 +494,6 @@ void TDBLookupComboBoxEh::reloadList()
             addItem(text->DisplayText(), key->AsVariant());
         }
     }
-    m_loading = wasLoading;
 }
 
 QVariant TDBLookupComboBoxEh::keyValue() const
@@ -417,16 +503,23 @@ QVariant TDBLookupComboBoxEh::keyValue() const
 
 void TDBLookupComboBoxEh::showPopup()
 {
-    ensureList();
+    Guarded(this, [this] { ensureList(); });
     QComboBox::showPopup();
 }
 
 void TDBLookupComboBoxEh::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Delete && m_link->Modified()) {
-        setCurrentIndex(-1);
-        m_link->UpdateRecord();
-        return;
+    if (e->key() == Qt::Key_Delete) {
+        bool cleared = false;
+        Guarded(this, [&] {
+            if (m_link->Modified()) {
+                setCurrentIndex(-1);
+                m_link->UpdateRecord();
+                cleared = true;
+            }
+        });
+        if (cleared)
+            return;
     }
     QComboBox::keyPressEvent(e);
 }
@@ -446,6 +539,7 @@ TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
     setValidator(validator);
     m_link->OnDataChange = [this] {
         TField *f = Field();
+        setMaxLength(lineEditLimit(m_link));
         setText(!f ? QString() : hasFocus() ? f->AsString() : f->DisplayText());
     };
     m_link->OnUpdateData = [this] {
@@ -461,18 +555,22 @@ TDBNumberEditEh::TDBNumberEditEh(QWidget *parent)
 
 void TDBNumberEditEh::focusInEvent(QFocusEvent *e)
 {
-    m_link->focusChanged(this, true);
-    if (!m_link->isModified() && Field())
-        setText(Field()->AsString());
+    Guarded(this, [this] {
+        m_link->focusChanged(this, true);
+        if (!m_link->isModified() && Field())
+            setText(Field()->AsString());
+    });
     QLineEdit::focusInEvent(e);
 }
 
 void TDBNumberEditEh::focusOutEvent(QFocusEvent *e)
 {
     QLineEdit::focusOutEvent(e);
-    m_link->focusChanged(this, false);
-    if (!m_link->isModified() && Field())
-        setText(Field()->DisplayText());
+    Guarded(this, [this] {
+        m_link->focusChanged(this, false);
+        if (!m_link->isModified() && Field())
+            setText(Field()->DisplayText());
+    });
 }
 
 // ------------------------------------------------------------------------------------------
@@ -486,6 +584,7 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
     new QVBoxLayout(this);
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         const QString v = f && !f->IsNull() ? f->AsString() : QString();
         int found = -1;
@@ -496,7 +595,6 @@ TDBRadioGroup::TDBRadioGroup(QWidget *parent)
         for (QAbstractButton *b : m_group->buttons())
             b->setChecked(m_group->id(b) == found);
         m_group->setExclusive(true);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         const int i = ItemIndex();
@@ -556,6 +654,7 @@ TDBCheckBox::TDBCheckBox(QWidget *parent)
 {
     m_link->OnDataChange = [this] {
         m_loading = true;
+        const auto loaded = qScopeGuard([this] { m_loading = false; });
         TField *f = Field();
         bool checked = false;
         if (f && !f->IsNull())
@@ -563,7 +662,6 @@ TDBCheckBox::TDBCheckBox(QWidget *parent)
                     ? f->AsBoolean()
                     : f->AsString().compare(ValueChecked, Qt::CaseInsensitive) == 0;
         setChecked(checked);
-        m_loading = false;
     };
     m_link->OnUpdateData = [this] {
         TField *f = m_link->TargetField();

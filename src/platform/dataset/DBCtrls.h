@@ -24,12 +24,16 @@ class QButtonGroup;
 using TFocusHook = std::function<void(QWidget *widget, bool focused)>;
 void SetDefaultFocusHook(TFocusHook hook);
 
-// The tie between one widget and one field.
-class TFieldDataLink : public QObject
+// The tie between one widget and one field. The data set's notices arrive as Qt signals
+// and are handled under Guarded: an error (a calculation that fails) is reported once and
+// the widget shows nothing rather than the previous record. Writing the pending edit for a
+// post is a plain call (TDataLink), so that a refused value stops the post.
+class TFieldDataLink : public QObject, public TDataLink
 {
     Q_OBJECT
 public:
     explicit TFieldDataLink(QWidget *control);
+    ~TFieldDataLink() override;
 
     TDataSource *DataSource() const { return m_source; }
     void setDataSource(TDataSource *source);
@@ -41,16 +45,20 @@ public:
     bool CanModify() const;
     bool ReadOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
+    // The most characters the user may type: the size of a text field; 0 for no limit.
+    int MaxLength() const;
 
     // The user changed the widget: edit the data set; false when it cannot be changed.
     bool Modified();
     // The user typed into a text widget: the edit starts, or the widget takes the field's
-    // value back when the field cannot be changed. The value is written later.
+    // value back when the field cannot be changed. The value is written later. Called from
+    // the widget's slots: errors are reported, never raised.
     void userEdited();
-    // The user picked a value in a choice widget: written at once, or taken back as above.
+    // The user picked a value in a choice widget: written at once, or taken back as above
+    // (also when the field refuses it). Errors are reported, never raised.
     void userChose();
     bool isModified() const { return m_modified; }
-    // Writes a pending change now.
+    // Writes a pending change now; raises what the field raises.
     void UpdateRecord();
     // Reload the widget from the field.
     void Reset();
@@ -62,13 +70,17 @@ public:
     void focusChanged(QWidget *w, bool focused);
 
 private:
+    void updateData() override;
     void onFieldChanged(TField *field);
+    // Runs a reload of the widget for Qt; when it fails, reports it and shows no value.
+    void showGuarded(const std::function<void()> &work);
     QWidget *m_control;
     QPointer<TDataSource> m_source;
     QString m_fieldName;
     bool m_readOnly = false;
     bool m_modified = false;
     bool m_writing = false;
+    bool m_blank = false;
 };
 
 // Shared members of the widgets: DataSource, DataField, ReadOnly, Field, focus hook.
@@ -128,7 +140,9 @@ public:
     explicit TDBMemo(QWidget *parent = nullptr);
 
 private:
+    void trimToLimit();
     bool m_loading = false;
+    int m_length = 0; // characters before the latest change
 };
 
 // A date box that can be empty: the empty value shows as blank text.

@@ -481,6 +481,17 @@ private:
     mutable QHash<QString, LookupIndex> m_lookupIndexes;
 };
 
+// A control's tie to a data source that is asked to write its pending edit by a plain call
+// rather than a signal, so that a value the field refuses stops the post and reaches the
+// code that posted (a signal would have to stop the error at Qt's frames).
+class TDataLink
+{
+public:
+    virtual ~TDataLink() = default;
+    // Writes the control's pending edit into the current record; raises what the field raises.
+    virtual void updateData() = 0;
+};
+
 // Tells bound controls and grids what happened to its data set.
 class TDataSource : public QObject
 {
@@ -496,6 +507,9 @@ public:
     // Edit on behalf of a control: puts the data set into edit state when it browses.
     // Returns false when the data set cannot be edited (closed, empty with nothing to edit).
     bool Edit();
+    // Controls that write through TDataLink::updateData (see UpdateRecord).
+    void addLink(TDataLink *link);
+    void removeLink(TDataLink *link);
 
 Q_SIGNALS:
     // Rows changed wholesale (open, close, filter, sort, enabled controls): re-read all.
@@ -512,7 +526,7 @@ Q_SIGNALS:
     void stateChanged();
     // A field of the current record changed (null: all of them).
     void fieldChanged(TField *field);
-    // Controls should write their pending edits now.
+    // Controls should write their pending edits now (after the links have written theirs).
     void updateData();
     // The control bound to the field should take the focus.
     void focusControlRequested(TField *field);
@@ -520,6 +534,7 @@ Q_SIGNALS:
 private:
     friend class TDataSet;
     QPointer<TDataSet> m_dataSet;
+    QList<TDataLink *> m_links;
 };
 
 // Quotes text as a string literal of the filter language: "O'Neil" -> 'O''Neil'.

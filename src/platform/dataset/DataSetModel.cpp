@@ -1,27 +1,41 @@
 #include "platform/dataset/DataSetModel.h"
 
+#include "platform/core/Guard.h"
+
 #include <QAbstractItemView>
 #include <QItemSelectionModel>
+#include <QScopeGuard>
 
 TDataSetModel::TDataSetModel(TDataSource *source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
 {
-    connect(source, &TDataSource::dataSetChanged, this, &TDataSetModel::reset);
+    // The data set's notices reach the model as Qt signals; none of them may let an error
+    // through to Qt, so each runs guarded.
+    connect(source, &TDataSource::dataSetChanged, this,
+            [this] { Guarded(this, [this] { reset(); }); });
     connect(source, &TDataSource::recordAboutToBeInserted, this, [this](int position) {
-        // The view moves its current row while rows come and go; that is no
-        // choice of the user's and must not move the data set.
-        m_syncing = true;
-        beginInsertRows({}, position, position);
+        Guarded(this, [&] {
+            // The view moves its current row while rows come and go; that is no
+            // choice of the user's and must not move the data set.
+            m_syncing = true;
+            beginInsertRows({}, position, position);
+        });
     });
-    connect(source, &TDataSource::recordInserted, this, &TDataSetModel::onInserted);
+    connect(source, &TDataSource::recordInserted, this,
+            [this](int position) { Guarded(this, [&] { onInserted(position); }); });
     connect(source, &TDataSource::recordAboutToBeRemoved, this, [this](int position) {
-        m_syncing = true;
-        beginRemoveRows({}, position, position);
+        Guarded(this, [&] {
+            m_syncing = true;
+            beginRemoveRows({}, position, position);
+        });
     });
-    connect(source, &TDataSource::recordRemoved, this, &TDataSetModel::onRemoved);
-    connect(source, &TDataSource::recordChanged, this, &TDataSetModel::onRecordChanged);
-    connect(source, &TDataSource::scrolled, this, &TDataSetModel::syncViewToCursor);
+    connect(source, &TDataSource::recordRemoved, this,
+            [this](int position) { Guarded(this, [&] { onRemoved(position); }); });
+    connect(source, &TDataSource::recordChanged, this,
+            [this](int position) { Guarded(this, [&] { onRecordChanged(position); }); });
+    connect(source, &TDataSource::scrolled, this,
+            [this] { Guarded(this, [this] { syncViewToCursor(); }); });
     reset();
 }
 
@@ -43,29 +57,32 @@ void TDataSetModel::refreshColumns()
 void TDataSetModel::reset()
 {
     m_syncing = true;
-    beginResetModel();
-    m_columns.clear();
-    for (const auto &ds : std::as_const(m_lookupSets))
-        if (ds)
-            disconnect(ds, nullptr, this, nullptr);
-    m_lookupSets.clear();
-    TDataSet *ds = DataSet();
-    if (ds) {
-        for (TField *f : ds->Fields()) {
-            if (!f->Visible())
-                continue;
-            m_columns << f;
-            TDataSet *lookup = f->LookupDataSet();
-            if (f->FieldKind() == TFieldKind::Lookup && lookup && lookup != ds
-                && !m_lookupSets.contains(lookup)) {
-                m_lookupSets << lookup;
-                connect(lookup, &TDataSet::contentChanged, this, &TDataSetModel::onLookupChanged);
+    {
+        const auto synced = qScopeGuard([this] { m_syncing = false; });
+        beginResetModel();
+        m_columns.clear();
+        for (const auto &ds : std::as_const(m_lookupSets))
+            if (ds)
+                disconnect(ds, nullptr, this, nullptr);
+        m_lookupSets.clear();
+        TDataSet *ds = DataSet();
+        if (ds) {
+            for (TField *f : ds->Fields()) {
+                if (!f->Visible())
+                    continue;
+                m_columns << f;
+                TDataSet *lookup = f->LookupDataSet();
+                if (f->FieldKind() == TFieldKind::Lookup && lookup && lookup != ds
+                    && !m_lookupSets.contains(lookup)) {
+                    m_lookupSets << lookup;
+                    connect(lookup, &TDataSet::contentChanged, this,
+                            [this] { Guarded(this, [this] { onLookupChanged(); }); });
+                }
             }
         }
+        m_rows = ds && ds->Active() ? ds->rowCountInView() : 0;
+        endResetModel();
     }
-    m_rows = ds && ds->Active() ? ds->rowCountInView() : 0;
-    endResetModel();
-    m_syncing = false;
     syncViewToCursor();
 }
 
@@ -107,6 +124,12 @@ int TDataSetModel::columnCount(const QModelIndex &parent) const
 
 QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 {
+    return GuardedValue(const_cast<TDataSetModel *>(this), QVariant(),
+                        [&] { return cellData(index, role); });
+}
+
+QVariant TDataSetModel::cellData(const QModelIndex &index, int role) const
+{
     TDataSet *ds = DataSet();
     if (!index.isValid() || !ds || !ds->Active() || index.row() >= ds->rowCountInView())
         return {};
@@ -145,6 +168,12 @@ QVariant TDataSetModel::data(const QModelIndex &index, int role) const
 
 QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    return GuardedValue(const_cast<TDataSetModel *>(this), QVariant(),
+                        [&] { return headerCell(section, orientation, role); });
+}
+
+QVariant TDataSetModel::headerCell(int section, Qt::Orientation orientation, int role) const
+{
     if (orientation == Qt::Horizontal) {
         TField *f = fieldAt(section);
         if (!f)
@@ -162,6 +191,12 @@ QVariant TDataSetModel::headerData(int section, Qt::Orientation orientation, int
 
 Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
 {
+    return GuardedValue(const_cast<TDataSetModel *>(this), Qt::ItemFlags(Qt::NoItemFlags),
+                        [&] { return cellFlags(index); });
+}
+
+Qt::ItemFlags TDataSetModel::cellFlags(const QModelIndex &index) const
+{
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
@@ -177,10 +212,18 @@ Qt::ItemFlags TDataSetModel::flags(const QModelIndex &index) const
 
 bool TDataSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
+    // A value the field refuses, or a post of the record left behind that fails, is reported
+    // here: the delegate that called is Qt's. The data set stays in its edit state, on the
+    // record it was on, so that the user can put the value right.
+    return GuardedValue(this, false, [&] { return writeCell(index, value, role); });
+}
+
+bool TDataSetModel::writeCell(const QModelIndex &index, const QVariant &value, int role)
+{
     TDataSet *ds = DataSet();
     TField *f = fieldAt(index.column());
     if (!ds || !ds->Active() || !f
-        || !(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
+        || !(cellFlags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable))
         || index.row() >= ds->rowCountInView())
         return false;
     if (role != Qt::EditRole
@@ -201,23 +244,24 @@ void TDataSetModel::attachView(QAbstractItemView *view)
 {
     m_view = view;
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &current) {
-                TDataSet *ds = DataSet();
-                if (m_syncing || !ds || !ds->Active() || !current.isValid())
-                    return;
-                if (ds->RecNo() != current.row() + 1) {
-                    m_syncing = true;
-                    try {
-                        ds->setRecNo(current.row() + 1);
-                    } catch (...) {
-                        m_syncing = false;
-                        syncViewToCursor();
-                        throw;
-                    }
-                    m_syncing = false;
-                }
-            });
+            [this](const QModelIndex &current) { followView(current); });
     syncViewToCursor();
+}
+
+void TDataSetModel::followView(const QModelIndex &current)
+{
+    TDataSet *ds = DataSet();
+    if (m_syncing || !ds || !ds->Active() || !current.isValid() || ds->RecNo() == current.row() + 1)
+        return;
+    const bool moved = Guarded(this, [&] {
+        m_syncing = true;
+        const auto synced = qScopeGuard([this] { m_syncing = false; });
+        ds->setRecNo(current.row() + 1);
+    });
+    // The record left behind could not be posted (or the move was refused): the view goes
+    // back to the record the data set is still on.
+    if (!moved)
+        Guarded(this, [this] { syncViewToCursor(); });
 }
 
 void TDataSetModel::syncViewToCursor()
@@ -232,6 +276,6 @@ void TDataSetModel::syncViewToCursor()
     if (cur.isValid() && cur.row() == row)
         return;
     m_syncing = true;
+    const auto synced = qScopeGuard([this] { m_syncing = false; });
     m_view->setCurrentIndex(index(row, cur.isValid() ? cur.column() : 0));
-    m_syncing = false;
 }

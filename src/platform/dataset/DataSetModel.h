@@ -39,6 +39,12 @@ public:
     void refreshColumns();
 
 private:
+    // The overrides' work; the overrides run it guarded.
+    QVariant cellData(const QModelIndex &index, int role) const;
+    QVariant headerCell(int section, Qt::Orientation orientation, int role) const;
+    Qt::ItemFlags cellFlags(const QModelIndex &index) const;
+    bool writeCell(const QModelIndex &index, const QVariant &value, int role);
+    void followView(const QModelIndex &current);
     void reset();
     void onInserted(int position);
     void onRemoved(int position);

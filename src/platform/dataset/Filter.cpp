@@ -2,13 +2,19 @@
 
 #include "platform/dataset/RowStore.h"
 
+#include <QHash>
 #include <cmath>
+#include <deque>
 
 namespace {
 
 QString filterError(const QString &text, const QString &what)
 {
-    return QStringLiteral("过滤条件\"%1\"有误: %2").arg(text, what);
+    // A filter made by a program can be very long; the message shows its beginning, and
+    // the position says where the fault is.
+    constexpr qsizetype shown = 80;
+    const QString quoted = text.size() > shown ? text.left(shown) + QStringLiteral("…") : text;
+    return QStringLiteral("过滤条件\"%1\"有误: %2").arg(quoted, what);
 }
 
 struct Val
@@ -448,40 +454,51 @@ private:
     bool m_negate;
 };
 
-class LogicNode : public PredicateNode
+// "a or b or c": the operands side by side, so that a filter of many terms is neither
+// evaluated nor destroyed by a recursion as deep as it is long.
+class ChainNode : public PredicateNode
 {
 public:
-    enum Kind { And, Or, Not };
-    LogicNode(Kind kind, std::unique_ptr<TFilterNode> l, std::unique_ptr<TFilterNode> r)
-        : m_kind(kind)
-        , m_l(std::move(l))
-        , m_r(std::move(r))
+    ChainNode(bool isOr, std::vector<std::unique_ptr<TFilterNode>> operands)
+        : m_or(isOr)
+        , m_operands(std::move(operands))
     { }
     void bind(const TDataSet *ds, const QString &text) override
     {
-        m_l->bind(ds, text);
-        if (m_r)
-            m_r->bind(ds, text);
+        for (const auto &operand : m_operands)
+            operand->bind(ds, text);
     }
     bool test(int row) const override
     {
-        switch (m_kind) {
-        case And:
-            return m_l->test(row) && m_r->test(row);
-        case Or:
-            return m_l->test(row) || m_r->test(row);
-        case Not:
-            return !m_l->test(row);
-        }
-        return false;
+        for (const auto &operand : m_operands)
+            if (operand->test(row) == m_or)
+                return m_or;
+        return !m_or;
     }
 
 private:
-    Kind m_kind;
-    std::unique_ptr<TFilterNode> m_l, m_r;
+    bool m_or;
+    std::vector<std::unique_ptr<TFilterNode>> m_operands;
 };
 
-// Tokens and the recursive-descent parser.
+class NotNode : public PredicateNode
+{
+public:
+    explicit NotNode(std::unique_ptr<TFilterNode> operand)
+        : m_operand(std::move(operand))
+    { }
+    void bind(const TDataSet *ds, const QString &text) override { m_operand->bind(ds, text); }
+    bool test(int row) const override { return !m_operand->test(row); }
+
+private:
+    std::unique_ptr<TFilterNode> m_operand;
+};
+
+// Brackets and "not" nest; a filter nested deeper than this is refused instead of being
+// parsed (and later evaluated) by a recursion that could overflow the stack. Windows write
+// a few levels at most.
+constexpr int kMaxNesting = 256;
+
 struct Token
 {
     enum Kind { End, Ident, String, Number, Op, LParen, RParen } kind = End;
@@ -490,14 +507,154 @@ struct Token
     qsizetype pos = 0;
 };
 
+// Tokens are read as the parser asks for them, so that a long filter is never held as a
+// list of tokens as well as a tree.
+class Lexer
+{
+public:
+    explicit Lexer(const QString &text)
+        : m_text(text)
+    { }
+
+    const Token &peek(size_t ahead = 0)
+    {
+        while (m_ahead.size() <= ahead)
+            m_ahead.push_back(read());
+        return m_ahead[ahead];
+    }
+    void advance()
+    {
+        peek();
+        m_ahead.pop_front();
+    }
+
+private:
+    [[noreturn]] void fail(const QString &what) const
+    {
+        throw Exception(filterError(m_text, what));
+    }
+
+    static bool isIdentStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x2E80; }
+
+    // An identifier met before (the same field named in every term) shares its text.
+    QString intern(const QString &name)
+    {
+        const auto it = m_names.constFind(name);
+        if (it != m_names.constEnd())
+            return *it;
+        m_names.insert(name, name);
+        return name;
+    }
+
+    Token read()
+    {
+        const QString &s = m_text;
+        qsizetype &i = m_at;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        Token t;
+        t.pos = i;
+        if (i >= s.size())
+            return t;
+        const QChar c = s[i];
+        if (c == u'\'') {
+            QString value;
+            ++i;
+            bool closed = false;
+            while (i < s.size()) {
+                if (s[i] == u'\'') {
+                    if (i + 1 < s.size() && s[i + 1] == u'\'') {
+                        value.append(u'\'');
+                        i += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++i;
+                    break;
+                }
+                value.append(s[i++]);
+            }
+            if (!closed)
+                fail(QStringLiteral("字符串没有结束的单引号 (位置 %1)").arg(t.pos + 1));
+            t.kind = Token::String;
+            t.text = value;
+        } else if (c.isDigit() || (c == u'.' && i + 1 < s.size() && s[i + 1].isDigit())) {
+            const qsizetype start = i;
+            while (i < s.size() && (s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
+                qsizetype j = i + 1;
+                if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
+                    ++j;
+                if (j < s.size() && s[j].isDigit()) {
+                    i = j;
+                    while (i < s.size() && s[i].isDigit())
+                        ++i;
+                }
+            }
+            bool ok = false;
+            t.num = s.mid(start, i - start).toDouble(&ok);
+            if (!ok || (i < s.size() && isIdentStart(s[i])))
+                fail(QStringLiteral("'%1'不是有效的数值 (位置 %2)")
+                             .arg(s.mid(start, i - start + 1))
+                             .arg(start + 1));
+            t.kind = Token::Number;
+        } else if (isIdentStart(c)) {
+            const qsizetype start = i;
+            while (i < s.size() && (isIdentStart(s[i]) || s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            t.kind = Token::Ident;
+            t.text = intern(s.mid(start, i - start));
+        } else if (c == u'[') {
+            const qsizetype end = s.indexOf(u']', i);
+            if (end < 0)
+                fail(QStringLiteral("字段名缺少右方括号 (位置 %1)").arg(i + 1));
+            t.kind = Token::Ident;
+            t.text = intern(s.mid(i + 1, end - i - 1));
+            t.num = 1; // bracketed: never a keyword
+            i = end + 1;
+        } else if (c == u'(') {
+            t.kind = Token::LParen;
+            ++i;
+        } else if (c == u')') {
+            t.kind = Token::RParen;
+            ++i;
+        } else if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
+            QString op(c);
+            ++i;
+            if (i < s.size() && (s[i] == u'=' || (c == u'<' && s[i] == u'>'))) {
+                op.append(s[i]);
+                ++i;
+            }
+            if (op == u"!")
+                fail(QStringLiteral("无法识别的字符'!' (位置 %1)").arg(t.pos + 1));
+            t.kind = Token::Op;
+            t.text = op;
+        } else if (c == u'-' && i + 1 < s.size() && (s[i + 1].isDigit() || s[i + 1] == u'.')) {
+            t.kind = Token::Op;
+            t.text = QStringLiteral("-");
+            ++i;
+        } else {
+            fail(QStringLiteral("无法识别的字符'%1' (位置 %2)").arg(c).arg(i + 1));
+        }
+        return t;
+    }
+
+    const QString &m_text;
+    qsizetype m_at = 0;
+    std::deque<Token> m_ahead;
+    QHash<QString, QString> m_names;
+};
+
+// Recursive descent; the recursion goes only as deep as brackets and "not" nest, and that
+// is bounded by kMaxNesting. And and or chains are read in loops.
 class Parser
 {
 public:
     explicit Parser(const QString &text)
         : m_text(text)
-    {
-        tokenize();
-    }
+        , m_lexer(text)
+    { }
 
     std::unique_ptr<TFilterNode> parseAll()
     {
@@ -512,137 +669,58 @@ public:
 private:
     [[noreturn]] void fail(const QString &what) { throw Exception(filterError(m_text, what)); }
 
-    static bool isIdentStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x2E80; }
-
-    void tokenize()
+    const Token &cur() { return m_lexer.peek(); }
+    void advance() { m_lexer.advance(); }
+    bool isKeyword(const char *kw, size_t ahead = 0)
     {
-        const QString &s = m_text;
-        qsizetype i = 0;
-        while (true) {
-            while (i < s.size() && s[i].isSpace())
-                ++i;
-            Token t;
-            t.pos = i;
-            if (i >= s.size()) {
-                m_tokens.push_back(t);
-                return;
-            }
-            const QChar c = s[i];
-            if (c == u'\'') {
-                QString value;
-                ++i;
-                bool closed = false;
-                while (i < s.size()) {
-                    if (s[i] == u'\'') {
-                        if (i + 1 < s.size() && s[i + 1] == u'\'') {
-                            value.append(u'\'');
-                            i += 2;
-                            continue;
-                        }
-                        closed = true;
-                        ++i;
-                        break;
-                    }
-                    value.append(s[i++]);
-                }
-                if (!closed)
-                    fail(QStringLiteral("字符串没有结束的单引号 (位置 %1)").arg(t.pos + 1));
-                t.kind = Token::String;
-                t.text = value;
-            } else if (c.isDigit() || (c == u'.' && i + 1 < s.size() && s[i + 1].isDigit())) {
-                const qsizetype start = i;
-                while (i < s.size() && (s[i].isDigit() || s[i] == u'.'))
-                    ++i;
-                if (i < s.size() && (s[i] == u'e' || s[i] == u'E')) {
-                    qsizetype j = i + 1;
-                    if (j < s.size() && (s[j] == u'+' || s[j] == u'-'))
-                        ++j;
-                    if (j < s.size() && s[j].isDigit()) {
-                        i = j;
-                        while (i < s.size() && s[i].isDigit())
-                            ++i;
-                    }
-                }
-                bool ok = false;
-                t.num = s.mid(start, i - start).toDouble(&ok);
-                if (!ok || (i < s.size() && isIdentStart(s[i])))
-                    fail(QStringLiteral("'%1'不是有效的数值 (位置 %2)")
-                                 .arg(s.mid(start, i - start + 1))
-                                 .arg(start + 1));
-                t.kind = Token::Number;
-            } else if (isIdentStart(c)) {
-                const qsizetype start = i;
-                while (i < s.size() && (isIdentStart(s[i]) || s[i].isDigit() || s[i] == u'.'))
-                    ++i;
-                t.kind = Token::Ident;
-                t.text = s.mid(start, i - start);
-            } else if (c == u'[') {
-                const qsizetype end = s.indexOf(u']', i);
-                if (end < 0)
-                    fail(QStringLiteral("字段名缺少右方括号 (位置 %1)").arg(i + 1));
-                t.kind = Token::Ident;
-                t.text = s.mid(i + 1, end - i - 1);
-                t.num = 1; // bracketed: never a keyword
-                i = end + 1;
-            } else if (c == u'(') {
-                t.kind = Token::LParen;
-                ++i;
-            } else if (c == u')') {
-                t.kind = Token::RParen;
-                ++i;
-            } else if (c == u'=' || c == u'<' || c == u'>' || c == u'!') {
-                QString op(c);
-                ++i;
-                if (i < s.size() && (s[i] == u'=' || (c == u'<' && s[i] == u'>'))) {
-                    op.append(s[i]);
-                    ++i;
-                }
-                if (op == u"!")
-                    fail(QStringLiteral("无法识别的字符'!' (位置 %1)").arg(t.pos + 1));
-                t.kind = Token::Op;
-                t.text = op;
-            } else if (c == u'-' && i + 1 < s.size() && (s[i + 1].isDigit() || s[i + 1] == u'.')) {
-                t.kind = Token::Op;
-                t.text = QStringLiteral("-");
-                ++i;
-            } else {
-                fail(QStringLiteral("无法识别的字符'%1' (位置 %2)").arg(c).arg(i + 1));
-            }
-            m_tokens.push_back(t);
-        }
-    }
-
-    const Token &cur() const { return m_tokens[m_pos]; }
-    bool isKeyword(const char *kw, size_t offset = 0) const
-    {
-        const Token &t = m_tokens[qMin(m_pos + offset, m_tokens.size() - 1)];
+        const Token &t = m_lexer.peek(ahead);
         return t.kind == Token::Ident && t.num == 0
                 && t.text.compare(QLatin1String(kw), Qt::CaseInsensitive) == 0;
     }
 
+    // Entering a bracket or a "not": one level deeper, refused past the limit.
+    void enter()
+    {
+        if (++m_depth > kMaxNesting)
+            fail(QStringLiteral("括号或 not 嵌套超过 %1 层 (位置 %2)")
+                         .arg(kMaxNesting)
+                         .arg(cur().pos + 1));
+    }
+
     std::unique_ptr<TFilterNode> parseOr()
     {
-        auto l = parseAnd();
+        auto first = parseAnd();
+        if (!isKeyword("or"))
+            return first;
+        std::vector<std::unique_ptr<TFilterNode>> operands;
+        operands.push_back(std::move(first));
         while (isKeyword("or")) {
-            ++m_pos;
-            l = std::make_unique<LogicNode>(LogicNode::Or, std::move(l), parseAnd());
+            advance();
+            operands.push_back(parseAnd());
         }
-        return l;
+        return std::make_unique<ChainNode>(true, std::move(operands));
     }
     std::unique_ptr<TFilterNode> parseAnd()
     {
-        auto l = parseNot();
+        auto first = parseNot();
+        if (!isKeyword("and"))
+            return first;
+        std::vector<std::unique_ptr<TFilterNode>> operands;
+        operands.push_back(std::move(first));
         while (isKeyword("and")) {
-            ++m_pos;
-            l = std::make_unique<LogicNode>(LogicNode::And, std::move(l), parseNot());
+            advance();
+            operands.push_back(parseNot());
         }
-        return l;
+        return std::make_unique<ChainNode>(false, std::move(operands));
     }
     std::unique_ptr<TFilterNode> parseNot()
     {
         if (isKeyword("not")) {
-            ++m_pos;
-            return std::make_unique<LogicNode>(LogicNode::Not, parseNot(), nullptr);
+            enter();
+            advance();
+            auto node = std::make_unique<NotNode>(parseNot());
+            --m_depth;
+            return node;
         }
         return parsePredicate();
     }
@@ -650,17 +728,19 @@ private:
     {
         if (cur().kind == Token::LParen) {
             const qsizetype open = cur().pos;
-            ++m_pos;
+            enter();
+            advance();
             auto inner = parseOr();
             if (cur().kind != Token::RParen)
                 fail(QStringLiteral("缺少与位置 %1 的左括号配对的右括号").arg(open + 1));
-            ++m_pos;
+            advance();
+            --m_depth;
             return inner;
         }
         auto left = parseOperand();
         if (cur().kind == Token::Op) {
             const QString op = cur().text;
-            ++m_pos;
+            advance();
             Op o;
             if (op == u"=")
                 o = Op::Eq;
@@ -679,29 +759,29 @@ private:
             return std::make_unique<CompareNode>(o, std::move(left), parseOperand());
         }
         if (isKeyword("is")) {
-            ++m_pos;
+            advance();
             bool negate = false;
             if (isKeyword("not")) {
                 negate = true;
-                ++m_pos;
+                advance();
             }
             if (!isKeyword("null"))
                 fail(QStringLiteral("is 后面应为 null 或 not null (位置 %1)").arg(cur().pos + 1));
-            ++m_pos;
+            advance();
             return std::make_unique<IsNullNode>(std::move(left), negate);
         }
         bool negate = false;
         if (isKeyword("not") && isKeyword("like", 1)) {
             negate = true;
-            ++m_pos;
+            advance();
         }
         if (isKeyword("like")) {
-            ++m_pos;
+            advance();
             if (cur().kind != Token::String)
                 fail(QStringLiteral("like 后面应为用单引号括起的模式 (位置 %1)")
                              .arg(cur().pos + 1));
             const QString pattern = cur().text;
-            ++m_pos;
+            advance();
             return std::make_unique<LikeNode>(std::move(left), pattern, negate);
         }
         if (!dynamic_cast<FieldNode *>(left.get()))
@@ -714,18 +794,19 @@ private:
         Val v;
         switch (t.kind) {
         case Token::String:
-            ++m_pos;
+            advance();
             return std::make_unique<LiteralNode>(Val::fromText(t.text));
         case Token::Number:
-            ++m_pos;
+            advance();
             v.kind = Val::Num;
             v.num = t.num;
             return std::make_unique<LiteralNode>(v);
         case Token::Op:
-            if (t.text == u"-" && m_tokens[m_pos + 1].kind == Token::Number) {
-                m_pos += 2;
+            if (t.text == u"-" && m_lexer.peek(1).kind == Token::Number) {
                 v.kind = Val::Num;
-                v.num = -m_tokens[m_pos - 1].num;
+                v.num = -m_lexer.peek(1).num;
+                advance();
+                advance();
                 return std::make_unique<LiteralNode>(v);
             }
             break;
@@ -733,11 +814,11 @@ private:
             if (t.num == 0) {
                 if (isKeyword("true") || isKeyword("false")) {
                     const bool value = isKeyword("true");
-                    ++m_pos;
+                    advance();
                     return std::make_unique<LiteralNode>(Val::fromBool(value));
                 }
                 if (isKeyword("null")) {
-                    ++m_pos;
+                    advance();
                     return std::make_unique<LiteralNode>(v);
                 }
                 for (const char *kw : {"and", "or", "not", "like", "is"})
@@ -746,7 +827,7 @@ private:
                                      .arg(t.text)
                                      .arg(t.pos + 1));
             }
-            ++m_pos;
+            advance();
             return std::make_unique<FieldNode>(t.text);
         default:
             break;
@@ -756,9 +837,9 @@ private:
         fail(QStringLiteral("此处应为字段名或值 (位置 %1)").arg(t.pos + 1));
     }
 
-    QString m_text;
-    std::vector<Token> m_tokens;
-    size_t m_pos = 0;
+    const QString &m_text;
+    Lexer m_lexer;
+    int m_depth = 0;
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QList>
@@ -68,4 +69,21 @@ struct Goods
         ds.EnableControls();
         return out;
     }
+};
+
+// What reaches the user through the error reporter while it lives.
+struct ReportedErrors
+{
+    QStringList texts;
+    ErrorReporter previous;
+
+    ReportedErrors()
+    {
+        previous = SetErrorReporter([this](QObject *, const std::exception &error) {
+            texts << QString::fromUtf8(error.what());
+        });
+    }
+    ~ReportedErrors() { SetErrorReporter(std::move(previous)); }
+    ReportedErrors(const ReportedErrors &) = delete;
+    ReportedErrors &operator=(const ReportedErrors &) = delete;
 };

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void filterMalformed_data();
     void filterMalformed();
     void filterKeepsOldOnError();
+    void filterNesting_data();
+    void filterNesting();
     void quoteHelpersMatchLiterally();
     void sort_data();
     void sort();
@@ -403,6 +405,54 @@ void TestDataSet::filterKeepsOldOnError()
     g.Id->setAsInteger(1);
     g.ds.Post();
     QCOMPARE(g.ds.RecordCount(), 1);
+}
+
+// Brackets and "not" nest up to a fixed depth; deeper filters are refused with a message
+// that says where, instead of overflowing the stack. Long and/or chains do not nest.
+void TestDataSet::filterNesting_data()
+{
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QString>("error"); // empty: the filter is accepted
+
+    const auto repeat
+            = [](const char *part, int times) { return QString::fromUtf8(part).repeated(times); };
+    QTest::newRow("50 brackets") << repeat("(", 50) + "Id = 2" + repeat(")", 50) << QList<int> {2}
+                                 << QString();
+    QTest::newRow("50 not-brackets, 100 levels")
+            << repeat("not (", 50) + "Closed" + repeat(")", 50) << QList<int> {2, 5} << QString();
+    QTest::newRow("100,000 brackets") << repeat("(", 100000) + "Id = 2" + repeat(")", 100000)
+                                      << QList<int>() << QStringLiteral("超过 256 层 (位置 257)");
+    QTest::newRow("a million not") << repeat("not ", 1000000) + "Closed" << QList<int>()
+                                   << QStringLiteral("超过 256 层 (位置 1025)");
+    QTest::newRow("a million-term or")
+            << repeat("Id = 9 or ", 999999) + "Id = 3" << QList<int> {3} << QString();
+    QTest::newRow("a million-term and")
+            << repeat("Id > 2 and ", 999999) + "Closed" << QList<int> {5} << QString();
+}
+
+void TestDataSet::filterNesting()
+{
+    QFETCH(QString, filter);
+    QFETCH(QList<int>, ids);
+    QFETCH(QString, error);
+    Goods g;
+    g.ds.setFilter("Id > 4");
+    g.ds.setFiltered(true);
+    if (error.isEmpty()) {
+        g.ds.setFilter(filter);
+        QCOMPARE(g.ids(), ids);
+        return;
+    }
+    try {
+        g.ds.setFilter(filter);
+        QFAIL("no error");
+    } catch (const Exception &e) {
+        QVERIFY2(e.message().startsWith(QStringLiteral("过滤条件\"")), qPrintable(e.message()));
+        QVERIFY2(e.message().endsWith(error), qPrintable(e.message()));
+        QVERIFY2(e.message().size() < 200, "the message quotes the filter's beginning only");
+    }
+    QCOMPARE(g.ids(), QList<int>({5, 6})); // the old filter stays
 }
 
 void TestDataSet::quoteHelpersMatchLiterally()

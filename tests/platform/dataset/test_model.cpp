@@ -14,16 +14,22 @@ private Q_SLOTS:
     void testerOverChanges();
     void columnsAndCells();
     void editingCells();
+    void cellErrorsStopAtTheModel_data();
+    void cellErrorsStopAtTheModel();
     void viewFollowsCursor();
     void lookupColumnFollowsLookupSet();
     void disabledControlsResetOnce();
     void lineEditWritesOnPost();
+    void typingStopsAtFieldSize_data();
+    void typingStopsAtFieldSize();
     void numberEditFormatsOutsideFocus();
     void dateEditCanBeEmpty();
     void comboAndCheckAndRadio();
     void lookupComboWritesKey();
     void readOnlyWidgets();
     void focusHook();
+    void widgetErrorsStopAtTheWidget_data();
+    void widgetErrorsStopAtTheWidget();
 };
 
 void TestModel::testerOverChanges()
@@ -101,7 +107,72 @@ void TestModel::editingCells()
     QVERIFY(g.Closed->AsBoolean());
     g.ds.setRecNo(3);
     QCOMPARE(g.Qty->AsFloat(), 8.25);
-    QVERIFY_THROWS_EXCEPTION(Exception, model.setData(model.index(0, 3), "abc"));
+}
+
+// Errors inside the model's overrides are reported once and stop there (the caller is
+// Qt's view or delegate); the data set stays where it was, in its edit state, and the view
+// agrees with it.
+void TestModel::cellErrorsStopAtTheModel_data()
+{
+    QTest::addColumn<QString>("how"); // setData on a cell, or the user moving the view
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("beforePost"); // "", "error" or "abort"
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("value the field refuses") << "setData" << 0 << "abc"
+                                             << "" << QStringList {"'abc'不是有效的浮点数值"};
+    QTest::newRow("post fails on leaving the row") << "setData" << 2 << "7"
+                                                   << "error" << QStringList {"数量太大"};
+    QTest::newRow("post aborted on leaving the row") << "setData" << 2 << "7"
+                                                     << "abort" << QStringList();
+    QTest::newRow("view moves, post fails") << "view" << 2 << ""
+                                            << "error" << QStringList {"数量太大"};
+    QTest::newRow("view moves, post aborted") << "view" << 2 << ""
+                                              << "abort" << QStringList();
+}
+
+void TestModel::cellErrorsStopAtTheModel()
+{
+    QFETCH(QString, how);
+    QFETCH(int, row);
+    QFETCH(QString, value);
+    QFETCH(QString, beforePost);
+    QFETCH(QStringList, reported);
+
+    Goods g;
+    g.ds.BeforePost = [&beforePost](TDataSet *) {
+        if (beforePost == u"error")
+            throw Exception(QStringLiteral("数量太大"));
+        if (beforePost == u"abort")
+            throw EAbort();
+    };
+    TDataSource src(&g.ds);
+    TDataSetModel model(&src);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QTableView view;
+    view.setModel(&model);
+    model.attachView(&view);
+    const int qty = model.columnOf(g.Qty);
+    QVERIFY(model.setData(model.index(0, qty), 5)); // the first record is being edited
+
+    ReportedErrors errors;
+    if (how == u"setData")
+        QVERIFY(!model.setData(model.index(row, qty), value));
+    else
+        view.setCurrentIndex(model.index(row, qty));
+
+    QCOMPARE(errors.texts, reported);
+    QCOMPARE(g.ds.State(), TDataSetState::Edit);
+    QCOMPARE(g.ds.RecNo(), 1);
+    QCOMPARE(g.Qty->AsFloat(), 5.0);
+    QCOMPARE(model.rowCount(), g.ds.RecordCount());
+    QCOMPARE(view.currentIndex().row(), g.ds.RecNo() - 1);
+    // The user can go on: the same record posts once the rule is met.
+    beforePost.clear();
+    g.ds.Post();
+    QCOMPARE(g.ds.State(), TDataSetState::Browse);
+    QCOMPARE(model.data(model.index(0, qty)).toString(), QStringLiteral("5"));
 }
 
 void TestModel::viewFollowsCursor()
@@ -204,6 +275,76 @@ void TestModel::lineEditWritesOnPost()
     QCOMPARE(g.ds.State(), TDataSetState::Edit);
     g.ds.Cancel();
     QCOMPARE(qty.text(), QStringLiteral("3"));
+}
+
+// Text longer than the field never reaches it: the widgets take no more characters than the
+// field's size, typed key by key or committed at once by an input method.
+void TestModel::typingStopsAtFieldSize_data()
+{
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<bool>("inputMethod");
+    QTest::addColumn<QString>("typed");
+
+    const QString chinese = QStringLiteral("澄川销售管理系统abcd");
+    const QString digits = QStringLiteral("123456789012");
+    for (const bool im : {false, true}) {
+        const char *how = im ? "input method" : "keys";
+        QTest::addRow("line edit, %s", how) << "edit" << im << chinese;
+        QTest::addRow("memo, %s", how) << "memo" << im << chinese;
+        QTest::addRow("combo box, %s", how) << "combo" << im << chinese;
+        QTest::addRow("number edit, %s", how) << "number" << im << digits;
+    }
+}
+
+void TestModel::typingStopsAtFieldSize()
+{
+    QFETCH(QString, widget);
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, typed);
+
+    TDataSet ds;
+    auto *note = new TWideStringField(&ds, "Note");
+    note->setSize(10);
+    ds.Open();
+    ds.Append();
+    ds.Post();
+    TDataSource src(&ds);
+    std::unique_ptr<QWidget> control;
+    QWidget *target = nullptr;
+    if (widget == u"edit") {
+        auto *edit = new TDBEdit;
+        edit->setDataSource(&src);
+        edit->setDataField("Note");
+        control.reset(target = edit);
+    } else if (widget == u"memo") {
+        auto *memo = new TDBMemo;
+        memo->setDataSource(&src);
+        memo->setDataField("Note");
+        control.reset(target = memo);
+    } else if (widget == u"combo") {
+        auto *combo = new TDBComboBox;
+        combo->setDataSource(&src);
+        combo->setDataField("Note");
+        control.reset(combo);
+        target = combo->lineEdit();
+    } else {
+        auto *number = new TDBNumberEditEh;
+        number->setDataSource(&src);
+        number->setDataField("Note");
+        control.reset(target = number);
+    }
+
+    if (inputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QCoreApplication::sendEvent(target, &commit);
+    } else {
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+    QCOMPARE(ds.State(), TDataSetState::Edit);
+    ds.Post();
+    QCOMPARE(note->AsString(), typed.left(10));
 }
 
 void TestModel::numberEditFormatsOutsideFocus()
@@ -367,6 +508,78 @@ void TestModel::focusHook()
     b->setFocus();
     QCOMPARE(log, QStringList({"TDBEdit:1", "TDBEdit:0", "memo:1"}));
     SetDefaultFocusHook({});
+}
+
+// The widgets hear the data set through Qt signals: an error in what they do then is
+// reported once and ends there, and the data set's own call goes on.
+void TestModel::widgetErrorsStopAtTheWidget_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("abort");
+    QTest::addColumn<QStringList>("reported");
+
+    QTest::newRow("calculation fails on scrolling")
+            << "scroll" << false << QStringList {"单价无法计算"};
+    QTest::newRow("calculation aborted on scrolling") << "scroll" << true << QStringList();
+    QTest::newRow("typed value refused on Enter")
+            << "enter" << false << QStringList {"'x'不是有效的浮点数值"};
+}
+
+void TestModel::widgetErrorsStopAtTheWidget()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, abort);
+    QFETCH(QStringList, reported);
+
+    TDataSet ds;
+    auto *id = new TIntegerField(&ds, "Id");
+    new TFloatField(&ds, "Qty");
+    auto *price = new TStringField(&ds, "Price", TFieldKind::Calculated);
+    ds.OnCalcFields = [&](TDataSet *) {
+        if (id->AsInteger() == 3) {
+            if (abort)
+                throw EAbort();
+            throw Exception(QStringLiteral("单价无法计算"));
+        }
+        price->setAsString(QStringLiteral("价%1").arg(id->AsInteger()));
+    };
+    ListReader r({"Id", "Qty"}, {TFieldType::Integer, TFieldType::Float},
+                 {{1, 1.0}, {2, 2.0}, {3, 3.0}});
+    ds.LoadFrom(r);
+    TDataSource src(&ds);
+    TDBEdit priceEdit;
+    priceEdit.setDataSource(&src);
+    priceEdit.setDataField("Price");
+    TDBEdit qtyEdit;
+    qtyEdit.setDataSource(&src);
+    qtyEdit.setDataField("Qty");
+    QCOMPARE(priceEdit.text(), QStringLiteral("价1"));
+
+    ReportedErrors errors;
+    if (action == u"scroll") {
+        ds.setRecNo(3);
+        QCOMPARE(ds.RecNo(), 3);
+        QCOMPARE(ds.State(), TDataSetState::Browse);
+        QCOMPARE(priceEdit.text(), QString()); // not the value of the record before
+        QCOMPARE(qtyEdit.text(), QStringLiteral("3"));
+        QCOMPARE(errors.texts, reported);
+        ds.First();
+        QCOMPARE(priceEdit.text(), QStringLiteral("价1"));
+    } else {
+        qtyEdit.selectAll();
+        QTest::keyClicks(&qtyEdit, "x");
+        QTest::keyClick(&qtyEdit, Qt::Key_Return);
+        QCOMPARE(errors.texts, reported);
+        QCOMPARE(ds.State(), TDataSetState::Edit);
+        QCOMPARE(qtyEdit.text(), QStringLiteral("x")); // kept for the user to put right
+        // A post by code hears the refusal itself.
+        QVERIFY_THROWS_EXCEPTION(Exception, ds.Post());
+        QCOMPARE(errors.texts, reported);
+        qtyEdit.selectAll();
+        QTest::keyClicks(&qtyEdit, "4");
+        ds.Post();
+        QCOMPARE(ds.FieldByName("Qty")->AsFloat(), 4.0);
+    }
 }
 
 QTEST_MAIN(TestModel)
