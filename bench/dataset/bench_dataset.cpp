@@ -41,16 +41,20 @@ class GoodsSet : public TRecordSet
 public:
     GoodsSet()
     {
-        AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
-        AddField<TStringField>(QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
-        AddField<TWideStringField>(QStringLiteral("Name"), 40, true, QStringLiteral("名称"));
-        AddField<TFloatField>(QStringLiteral("Qty"), -1, true, QStringLiteral("数量"));
-        AddField<TCurrencyField>(QStringLiteral("Price"), -1, true, QStringLiteral("单价"));
-        AddField<TDateTimeField>(QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
-        AddField<TIntegerField>(QStringLiteral("ClientId"), -1, false);
-        AddField<TBooleanField>(QStringLiteral("Flag"), -1, true, QStringLiteral("标记"));
-        AddField<TCurrencyField>(QStringLiteral("Amount"), -1, true, QStringLiteral("金额"));
-        AddField<TWideStringField>(QStringLiteral("Note"), 60, true, QStringLiteral("备注"));
+        AddField<TIntegerField>(QStringLiteral("Id"),
+                                {.visible = false, .label = QStringLiteral("编号")});
+        AddField<TStringField>(QStringLiteral("Code"),
+                               {.size = 20, .label = QStringLiteral("货号")});
+        AddField<TWideStringField>(QStringLiteral("Name"),
+                                   {.size = 40, .label = QStringLiteral("名称")});
+        AddField<TFloatField>(QStringLiteral("Qty"), {.label = QStringLiteral("数量")});
+        AddField<TCurrencyField>(QStringLiteral("Price"), {.label = QStringLiteral("单价")});
+        AddField<TDateTimeField>(QStringLiteral("BizDate"), {.label = QStringLiteral("日期")});
+        AddField<TIntegerField>(QStringLiteral("ClientId"), {.visible = false});
+        AddField<TBooleanField>(QStringLiteral("Flag"), {.label = QStringLiteral("标记")});
+        AddField<TCurrencyField>(QStringLiteral("Amount"), {.label = QStringLiteral("金额")});
+        AddField<TWideStringField>(QStringLiteral("Note"),
+                                   {.size = 60, .label = QStringLiteral("备注")});
         ClientNameFld
                 = new TWideStringField(DataSet(), QStringLiteral("ClientName"), TFieldKind::Lookup);
         ClientNameFld->setDisplayLabel(QStringLiteral("客户"));
@@ -66,9 +70,10 @@ class ClientSet : public TRecordSet
 public:
     ClientSet()
     {
-        AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("编号"));
-        NameFld = AddField<TWideStringField>(QStringLiteral("Name"), 40, true,
-                                             QStringLiteral("名称"));
+        AddField<TIntegerField>(QStringLiteral("Id"),
+                                {.visible = false, .label = QStringLiteral("编号")});
+        NameFld = AddField<TWideStringField>(QStringLiteral("Name"),
+                                             {.size = 40, .label = QStringLiteral("名称")});
     }
     TWideStringField *NameFld;
 };

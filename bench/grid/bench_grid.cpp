@@ -28,17 +28,20 @@ class SalesSet : public TRecordSet
 public:
     SalesSet()
     {
-        AddField<TIntegerField>(QStringLiteral("Id"), -1, true, QStringLiteral("编号"));
-        AddField<TStringField>(QStringLiteral("Code"), 20, true, QStringLiteral("货号"));
-        AddField<TWideStringField>(QStringLiteral("Name"), 40, true, QStringLiteral("名称"));
-        AddField<TIntegerField>(QStringLiteral("ClientId"), -1, true, QStringLiteral("客户"));
-        AddField<TDateTimeField>(QStringLiteral("BizDate"), -1, true, QStringLiteral("日期"));
-        AddField<TFloatField>(QStringLiteral("Qty"), -1, true, QStringLiteral("数量"));
-        AddField<TCurrencyField>(QStringLiteral("Price"), -1, true, QStringLiteral("单价"));
-        AmountFld = AddField<TCurrencyField>(QStringLiteral("Amount"), -1, true,
-                                             QStringLiteral("金额"));
-        AddField<TWideStringField>(QStringLiteral("Note"), 60, true, QStringLiteral("备注"));
-        AddField<TIntegerField>(QStringLiteral("HouseId"), -1, true, QStringLiteral("仓库"));
+        AddField<TIntegerField>(QStringLiteral("Id"), {.label = QStringLiteral("编号")});
+        AddField<TStringField>(QStringLiteral("Code"),
+                               {.size = 20, .label = QStringLiteral("货号")});
+        AddField<TWideStringField>(QStringLiteral("Name"),
+                                   {.size = 40, .label = QStringLiteral("名称")});
+        AddField<TIntegerField>(QStringLiteral("ClientId"), {.label = QStringLiteral("客户")});
+        AddField<TDateTimeField>(QStringLiteral("BizDate"), {.label = QStringLiteral("日期")});
+        AddField<TFloatField>(QStringLiteral("Qty"), {.label = QStringLiteral("数量")});
+        AddField<TCurrencyField>(QStringLiteral("Price"), {.label = QStringLiteral("单价")});
+        AmountFld = AddField<TCurrencyField>(QStringLiteral("Amount"),
+                                             {.label = QStringLiteral("金额")});
+        AddField<TWideStringField>(QStringLiteral("Note"),
+                                   {.size = 60, .label = QStringLiteral("备注")});
+        AddField<TIntegerField>(QStringLiteral("HouseId"), {.label = QStringLiteral("仓库")});
     }
     TCurrencyField *AmountFld;
 };

@@ -110,6 +110,26 @@ QString postgresConstraintColumn(const QString &text)
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+// What the user reads when the schema refuses a write. The engine's words and the statement
+// stay with the error for reports; neither is shown.
+QString integrityText(EIntegrityError::Rule rule, const QString &column)
+{
+    const QString field = column.isEmpty() ? QString() : QStringLiteral("字段 \"%1\" ").arg(column);
+    switch (rule) {
+    case EIntegrityError::Rule::Reference:
+        return QStringLiteral("保存失败: 引用的资料不存在, 或者该记录正被其他资料或单据使用.");
+    case EIntegrityError::Rule::Unique:
+        return QStringLiteral("保存失败: %1与已有的记录重复.")
+                .arg(field.isEmpty() ? QStringLiteral("编号") : field);
+    case EIntegrityError::Rule::NotNull:
+        return QStringLiteral("保存失败: 必须填写%1.")
+                .arg(field.isEmpty() ? QStringLiteral("所有必填的项目") : field.trimmed());
+    case EIntegrityError::Rule::Check:
+        break;
+    }
+    return QStringLiteral("保存失败: %1输入的内容太长或不符合要求.").arg(field);
+}
+
 bool isPostgresConnectionState(const QString &state)
 {
     // Class 08 (connection exception) and the server's own shutdown states.
@@ -140,6 +160,14 @@ QString TDatabase::databaseName() const
     const QString catalog = ConnStrValue(m_connStr, QStringLiteral("Initial Catalog"));
     return QStringLiteral("%1 上的数据库 %2").arg(GetDataSource(), catalog);
 }
+
+namespace {
+[[noreturn]] void throwIntegrity(EIntegrityError::Rule rule, const QString &column,
+                                 const QString &engine, const QString &sql, const QString &code)
+{
+    throw EIntegrityError(rule, column, integrityText(rule, column), engine, sql, code);
+}
+} // namespace
 
 void TDatabase::raiseError(const QSqlError &e, const QString &sql, bool withStatement)
 {
@@ -178,25 +206,26 @@ void TDatabase::raiseError(const QSqlError &e, const QString &sql, bool withStat
                 rule = EIntegrityError::Rule::Unique;
             else if (engine.contains(QLatin1String("NOT NULL")))
                 rule = EIntegrityError::Rule::NotNull;
-            throw EIntegrityError(rule, sqliteConstraintColumn(engine), full, engine, sql, code);
+            const QString column = sqliteConstraintColumn(engine);
+            throw EIntegrityError(rule, column, integrityText(rule, column), engine, sql, code);
         }
         default:
             throw EStatementError(full, engine, sql, code);
         }
     }
     if (code == QLatin1String("23503"))
-        throw EIntegrityError(EIntegrityError::Rule::Reference, postgresConstraintColumn(engine),
-                              full, engine, sql, code);
+        throwIntegrity(EIntegrityError::Rule::Reference, postgresConstraintColumn(engine), engine,
+                       sql, code);
     if (code == QLatin1String("23505"))
-        throw EIntegrityError(EIntegrityError::Rule::Unique, postgresConstraintColumn(engine),
-                              full, engine, sql, code);
+        throwIntegrity(EIntegrityError::Rule::Unique, postgresConstraintColumn(engine), engine, sql,
+                       code);
     if (code == QLatin1String("23502"))
-        throw EIntegrityError(EIntegrityError::Rule::NotNull, postgresConstraintColumn(engine),
-                              full, engine, sql, code);
+        throwIntegrity(EIntegrityError::Rule::NotNull, postgresConstraintColumn(engine), engine,
+                       sql, code);
     // 22001: a text longer than its column; the server does not say which column.
     if (code == QLatin1String("23514") || code == QLatin1String("22001"))
-        throw EIntegrityError(EIntegrityError::Rule::Check, postgresConstraintColumn(engine),
-                              full, engine, sql, code);
+        throwIntegrity(EIntegrityError::Rule::Check, postgresConstraintColumn(engine), engine, sql,
+                       code);
     if (code == QLatin1String("53100"))
         throw EStorageError(QStringLiteral("数据库服务器的磁盘已满,不能保存修改."), engine, sql,
                             code);

@@ -313,15 +313,16 @@ bool TLink::Run(QWidget *owner) const
 
 TLinkSet::TLinkSet()
 {
-    IdField = AddField<TIntegerField>(QStringLiteral("Id"), -1, false, QStringLiteral("Id"));
-    TitleField
-            = AddField<TWideStringField>(QStringLiteral("Title"), 50, true, QStringLiteral("标题"));
-    lpFileField = AddField<TWideStringField>(QStringLiteral("lpFile"), 255, true,
-                                             QStringLiteral("文件"));
-    lpParametersField = AddField<TWideStringField>(QStringLiteral("lpParameters"), 255, true,
-                                                   QStringLiteral("参数"));
-    NoteField
-            = AddField<TWideStringField>(QStringLiteral("Note"), 100, true, QStringLiteral("说明"));
+    IdField = AddField<TIntegerField>(QStringLiteral("Id"),
+                                      {.visible = false, .label = QStringLiteral("Id")});
+    TitleField = AddField<TWideStringField>(QStringLiteral("Title"),
+                                            {.size = 50, .label = QStringLiteral("标题")});
+    lpFileField = AddField<TWideStringField>(QStringLiteral("lpFile"),
+                                             {.size = 255, .label = QStringLiteral("文件")});
+    lpParametersField = AddField<TWideStringField>(QStringLiteral("lpParameters"),
+                                                   {.size = 255, .label = QStringLiteral("参数")});
+    NoteField = AddField<TWideStringField>(QStringLiteral("Note"),
+                                           {.size = 100, .label = QStringLiteral("说明")});
     Open();
 }
 

@@ -231,12 +231,12 @@ bool TOperator::HasRight(int number) const
     return IsAdministrator() || RightsContain(Rights, number);
 }
 
-bool TOperator::CheckRight(int number, bool abort) const
+bool TOperator::CheckRight(int number, OnRefusal onRefusal) const
 {
     if (HasRight(number))
         return true;
     ShowInfo(QStringLiteral("对不起,您没有该功能的操作权限,请与管理员联系(%1).").arg(number));
-    if (abort)
+    if (onRefusal == OnRefusal::Abort)
         throw EAbort();
     return false;
 }
@@ -282,15 +282,17 @@ const QString selectOperators = QStringLiteral("select * from operator where Log
 
 TOperatorSet::TOperatorSet()
 {
-    UserIdField
-            = AddField<TStringField>(QStringLiteral("LoginId"), 20, true, QStringLiteral("登陆名"));
-    PasswdField
-            = AddField<TStringField>(QStringLiteral("Password"), 100, true, QStringLiteral("密码"));
-    NameField = AddField<TStringField>(QStringLiteral("Name"), 20, true, QStringLiteral("姓名"));
-    ContactField = AddField<TStringField>(QStringLiteral("Contact"), 50, true,
-                                          QStringLiteral("联系方式"));
-    NoteField = AddField<TStringField>(QStringLiteral("Note"), 50, true, QStringLiteral("备注"));
-    RightsField = AddField<TMemoField>(QStringLiteral("Rights"), -1, true, QStringLiteral("权限"));
+    UserIdField = AddField<TStringField>(QStringLiteral("LoginId"),
+                                         {.size = 20, .label = QStringLiteral("登陆名")});
+    PasswdField = AddField<TStringField>(QStringLiteral("Password"),
+                                         {.size = 100, .label = QStringLiteral("密码")});
+    NameField = AddField<TStringField>(QStringLiteral("Name"),
+                                       {.size = 20, .label = QStringLiteral("姓名")});
+    ContactField = AddField<TStringField>(QStringLiteral("Contact"),
+                                          {.size = 50, .label = QStringLiteral("联系方式")});
+    NoteField = AddField<TStringField>(QStringLiteral("Note"),
+                                       {.size = 50, .label = QStringLiteral("备注")});
+    RightsField = AddField<TMemoField>(QStringLiteral("Rights"), {.label = QStringLiteral("权限")});
     Open();
 }
 

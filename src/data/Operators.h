@@ -84,10 +84,14 @@ public:
     bool CheckPassword(const QString &password);
     // "sa" (exactly so) passes every check.
     bool HasRight(int number) const;
+    // What a refused right does after its message.
+    enum class OnRefusal {
+        Abort, // throws EAbort, which ends the command silently
+        ReturnFalse, // lets the caller go another way
+    };
     // Without the right: shows "对不起,您没有该功能的操作权限,请与管理员联系(%d)." and then
-    // throws EAbort when abort is set (the application-wide handler swallows it), otherwise
-    // returns false.
-    bool CheckRight(int number, bool abort = true) const;
+    // acts as `onRefusal` says. Returns whether the operator has the right.
+    bool CheckRight(int number, OnRefusal onRefusal = OnRefusal::Abort) const;
     // Stores the hash of the password for this operator and keeps it in Password.
     void SetPassword(const QString &password);
     // The password change dialog; the windows layer installs it (SetChangePasswordHook).

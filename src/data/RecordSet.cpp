@@ -104,14 +104,13 @@ TRecordSet::~TRecordSet()
     delete m_dataSet;
 }
 
-void TRecordSet::setupField(TField *field, int size, bool visible, const QString &displayLabel)
+void applyFieldOptions(TField *field, const TFieldOptions &options)
 {
-    m_declared = true;
-    field->setVisible(visible);
-    if (!displayLabel.isEmpty())
-        field->setDisplayLabel(displayLabel);
-    if (size >= 0)
-        field->setSize(size);
+    field->setVisible(options.visible);
+    if (!options.label.isEmpty())
+        field->setDisplayLabel(options.label);
+    if (options.size >= 0)
+        field->setSize(options.size);
 }
 
 int TRecordSet::OpenSql(const QString &sql, const TDBParameters &params)
@@ -249,8 +248,10 @@ bool TRecordSet::DeleteById(const QString &table, TField *idField)
         gDatabase->Execute(QStringLiteral("delete from %1 where Id=:Id").arg(table),
                            {{QStringLiteral("Id"), idField->AsVariant()}});
         TRecordSet::Delete();
-    } catch (const Exception &e) {
-        ShowIntegrityError(e.message());
+    } catch (const EIntegrityError &e) {
+        // Only a refusal by a reference is the integrity message's; a lost connection or a
+        // locked file say what they are where the command ends.
+        ShowIntegrityError(e.engineText());
         return false;
     }
     return true;

@@ -10,6 +10,19 @@
 
 #include <functional>
 
+// How a record set or a computed set declares a column. Written with designated
+// initialisers, so that every call says what each value means:
+//     AddField<TStringField>("LoginId", {.size = 20, .label = "登陆名"})
+struct TFieldOptions
+{
+    int size = -1; // characters of a text field; -1 keeps the field class's own size
+    bool visible = true;
+    QString label; // the caption; empty shows the field name
+};
+
+// Sets what the options say on a new field.
+void applyFieldOptions(TField *field, const TFieldOptions &options);
+
 class TRecordSet
 {
 public:
@@ -30,13 +43,13 @@ public:
     // database raise their own errors.
     int OpenSql(const QString &sql, const TDBParameters &params = {});
 
-    // Declares a column read by this set. Size -1 keeps the field class's own size.
+    // Declares a column read by this set.
     template<class F>
-    F *AddField(const QString &fieldName, int size = -1, bool visible = true,
-                const QString &displayLabel = QString())
+    F *AddField(const QString &fieldName, const TFieldOptions &options = {})
     {
         F *field = new F(m_dataSet, fieldName);
-        setupField(field, size, visible, displayLabel);
+        m_declared = true;
+        applyFieldOptions(field, options);
         return field;
     }
 
@@ -71,7 +84,6 @@ protected:
     // the current row's key, then the local row. A refused delete shows the integrity
     // message and keeps the row; returns whether the row went.
     bool DeleteById(const QString &table, TField *idField);
-    void setupField(TField *field, int size, bool visible, const QString &displayLabel);
 
 private:
     quint64 m_generation = 0;
@@ -100,13 +112,10 @@ public:
     TDataSet *DataSet() const { return m_dataSet; }
 
     template<class F>
-    F *AddField(const QString &fieldName, bool visible = true,
-                const QString &displayLabel = QString())
+    F *AddField(const QString &fieldName, const TFieldOptions &options = {})
     {
         F *field = new F(m_dataSet, fieldName);
-        field->setVisible(visible);
-        if (!displayLabel.isEmpty())
-            field->setDisplayLabel(displayLabel);
+        applyFieldOptions(field, options);
         return field;
     }
 

@@ -113,8 +113,8 @@ void TKeyValue2::WriteValues(int key, const QString &text, int integer, double n
 
 TPickListSet::TPickListSet()
 {
-    KeyFld = AddField<TIntegerField>(QStringLiteral("Key"), -1, true, QStringLiteral("Key"));
-    ListFld = AddField<TMemoField>(QStringLiteral("List"), -1, true, QStringLiteral("List"));
+    KeyFld = AddField<TIntegerField>(QStringLiteral("Key"), {.label = QStringLiteral("Key")});
+    ListFld = AddField<TMemoField>(QStringLiteral("List"), {.label = QStringLiteral("List")});
 }
 
 void TPickListSet::EnsureOpen(bool force)

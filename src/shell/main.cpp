@@ -579,7 +579,7 @@ void TmainFrm::runAction(QAction *action)
 {
     try {
         if (const int right = action->property("Right").toInt())
-            gOperator->CheckRight(right, true);
+            gOperator->CheckRight(right);
         // A registered action takes the place of the shell's own (tool links excepted: their
         // titles are the user's and may repeat a command's caption).
         const bool link = action->property("Link").toBool();

@@ -95,7 +95,6 @@ private Q_SLOTS:
         QTest::addColumn<bool>("bindId");
         QTest::newRow("unknown column") << "update t set Nope=1" << false;
         QTest::newRow("unknown table") << "delete from nope where Id=:Id" << true;
-        QTest::newRow("duplicate key") << "insert into t(Id) values (:Id)" << true;
         QTest::newRow("parameter without value") << "update t set Name=:Name" << false;
     }
     void errorsEndWithTheStatement()
@@ -151,7 +150,10 @@ private Q_SLOTS:
             if (column != QLatin1String("*")) // SQLite does not name a reference's column
                 QCOMPARE(e.column().toLower(), column);
             QVERIFY(e.expected());
-            QVERIFY(e.message().endsWith(QStringLiteral("\r\n") + sql));
+            // Never the statement or the engine's English in front of the user.
+            QVERIFY2(e.message().startsWith(QStringLiteral("保存失败: ")), qPrintable(e.message()));
+            QVERIFY(!e.message().contains(QLatin1String("insert")));
+            QCOMPARE(e.statement(), sql);
         }
     }
 

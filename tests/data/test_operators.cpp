@@ -132,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(rec.messages.first().kind, MsgKind::Info);
 
         rec.clear();
-        QVERIFY(!op.CheckRight(100001, false));
+        QVERIFY(!op.CheckRight(100001, TOperator::OnRefusal::ReturnFalse));
         QCOMPARE(rec.texts(), QStringList {info(msg.arg(100001))});
     }
 

@@ -14,11 +14,11 @@ class TItemSet : public TRecordSet
 public:
     TItemSet()
     {
-        IdFld = AddField<TIntegerField>("Id", -1, false, "编号");
-        NameFld = AddField<TWideStringField>("Name", 20, true, "名称");
-        QtyFld = AddField<TFloatField>("Qty", -1, true, "数量");
-        BizDateFld = AddField<TDateTimeField>("BizDate", -1, true, "日期");
-        FlagFld = AddField<TBooleanField>("Flag", -1, true, "标记");
+        IdFld = AddField<TIntegerField>("Id", {.visible = false, .label = "编号"});
+        NameFld = AddField<TWideStringField>("Name", {.size = 20, .label = "名称"});
+        QtyFld = AddField<TFloatField>("Qty", {.label = "数量"});
+        BizDateFld = AddField<TDateTimeField>("BizDate", {.label = "日期"});
+        FlagFld = AddField<TBooleanField>("Flag", {.label = "标记"});
     }
     int Open() { return OpenSql("select * from t order by Id"); }
     // The write-then-mirror pattern of every record set.
@@ -44,7 +44,7 @@ public:
 class TMoneySet : public TQxClientDataSet
 {
 public:
-    TMoneySet() { AmountFld = AddField<TCurrencyField>("Amount", true, "金额"); }
+    TMoneySet() { AmountFld = AddField<TCurrencyField>("Amount", {.label = "金额"}); }
     void Calc(int steps)
     {
         DataSet()->Close();
