@@ -465,7 +465,7 @@ bool TqxGridModel::writeCell(const QModelIndex &index, const QVariant &value, in
     if (!(flags(index) & (Qt::ItemIsEditable | Qt::ItemIsUserCheckable)))
         return false;
     const QModelIndex src = sourceIndex(index.row(), index.column());
-    return src.isValid() && m_source->setData(src, value, role);
+    return src.isValid() && m_source->writeCell(src, value, role);
 }
 
 // ------------------------------------------------------------------------------------------

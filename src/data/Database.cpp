@@ -329,8 +329,21 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
         db.setUserName(ConnStrValue(connectionString, QStringLiteral("User ID")));
         db.setPassword(ConnStrValue(connectionString, QStringLiteral("Password")));
         db.setDatabaseName(ConnStrValue(connectionString, QStringLiteral("Initial Catalog")));
-        db.setConnectOptions(QStringLiteral("connect_timeout=60;application_name=pelmar;options='-"
-                                            "c statement_timeout=120000'"));
+        // A server that takes the connection but never answers, or a network that goes
+        // away, must end in a message rather than a window that hangs: the connection
+        // time-out covers the log-in, keep-alives and the TCP time-out cover a connection
+        // that goes quiet during work, and the statement time-out a statement that runs on.
+        bool ok = false;
+        int timeout = ConnStrValue(connectionString, QStringLiteral("Connect Timeout")).toInt(&ok);
+        if (!ok || timeout <= 0)
+            timeout = 60;
+        db.setConnectOptions(QStringLiteral("connect_timeout=%1;application_name=pelmar;"
+                                            "keepalives=1;keepalives_idle=30;"
+                                            "keepalives_interval=10;keepalives_count=3;"
+                                            "tcp_user_timeout=%2;"
+                                            "options='-c statement_timeout=120000'")
+                                     .arg(timeout)
+                                     .arg(130000));
     }
     if (!db.open()) {
         if (error)

@@ -28,6 +28,8 @@ bool showBox(MsgKind kind, const QString &text, const QString &title = QString()
     QAbstractButton *yes = nullptr;
     switch (kind) {
     case MsgKind::Plain:
+        // Told as it stands, but it is still information: one icon per kind of message.
+        box.setIcon(QMessageBox::Information);
         yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         break;
     case MsgKind::Info:

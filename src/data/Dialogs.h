@@ -15,7 +15,7 @@ using MessageResponder = std::function<bool(MsgKind kind, const QString &text)>;
 MessageResponder SetMessageResponder(MessageResponder responder);
 
 void ShowInfo(const QString &text);
-// A plain box with an OK button and the text as it stands (no icon, no added line breaks),
+// A plain box with an OK button and the text as it stands (no added line breaks),
 // titled with the program's name unless a title is given.
 void ShowMessage(const QString &text, const QString &title = QString());
 bool ConfirmDelete(const QString &what = QString());

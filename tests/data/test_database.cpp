@@ -2,6 +2,7 @@
 #include "data/Database.h"
 
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTest>
 
 // The connection object on a database without the program's schema: one scratch table.
@@ -123,7 +124,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::newRow("duplicate key") << "insert into t(Id) values (1)"
                                        << int(EIntegrityError::Rule::Unique) << "id";
-        QTest::newRow("missing reference") << "insert into c(Id, TId) values (1, 99)"
+        QTest::newRow("missing reference") << "insert into c(Id, TId, Code) values (1, 99, 'x')"
                                            << int(EIntegrityError::Rule::Reference) << "*";
         QTest::newRow("required column") << "insert into c(Id, TId, Code) values (2, 1, null)"
                                          << int(EIntegrityError::Rule::NotNull) << "code";
@@ -258,6 +259,21 @@ private Q_SLOTS:
         gDatabase->Execute(QStringLiteral("insert into t(Id) values (3)"));
         QCOMPARE(count(QStringLiteral("select count(*) from t where Id=3")), 1);
         QCOMPARE(count(QStringLiteral("select count(*) from t where Id=2")), 0);
+    }
+
+    // A server that takes the connection and then says nothing: the attempt gives up within
+    // the time-out with one message instead of hanging the program.
+    void silentServerGivesUp()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        MessageRecorder rec;
+        QVERIFY(!gDatabase->Connect(QStringLiteral("Provider=QPSQL;Data Source=127.0.0.1;Port=%1;"
+                                                   "User ID=x;Password=y;Initial Catalog=z;"
+                                                   "Connect Timeout=2;")
+                                            .arg(silent.serverPort())));
+        QCOMPARE(rec.count(), 1);
+        QVERIFY(rec.texts().first().contains(QStringLiteral("连接时失败")));
     }
 
     void transactionGuard()

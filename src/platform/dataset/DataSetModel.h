@@ -38,12 +38,15 @@ public:
     // Re-reads the columns (after fields changed their visibility or order).
     void refreshColumns();
 
+    // What setData does, raising the error instead of reporting it: for a view that
+    // handles a refused value itself (the data grid closes its editor and cancels).
+    bool writeCell(const QModelIndex &index, const QVariant &value, int role);
+
 private:
     // The overrides' work; the overrides run it guarded.
     QVariant cellData(const QModelIndex &index, int role) const;
     QVariant headerCell(int section, Qt::Orientation orientation, int role) const;
     Qt::ItemFlags cellFlags(const QModelIndex &index) const;
-    bool writeCell(const QModelIndex &index, const QVariant &value, int role);
     void followView(const QModelIndex &current);
     void reset();
     void onInserted(int position);
