@@ -190,8 +190,11 @@ void TDatabase::raiseError(const QSqlError &e, const QString &sql, bool withStat
                                 engine, sql, code);
         case SqliteIoErr:
         case SqliteCantOpen:
-            throw EStorageError(QStringLiteral("读写数据库文件 %1 时出错: %2")
-                                        .arg(GetDataSource(), engine),
+            // A file that may not grow (a full disk, a size limit) ends here as well as a
+            // failing disk; either way the change was not saved.
+            throw EStorageError(QStringLiteral("读写数据库文件 %1 时出错, 修改没有保存.\r\n"
+                                               "请检查磁盘是否已满或出现故障.")
+                                        .arg(GetDataSource()),
                                 engine, sql, code);
         case SqliteCorrupt:
         case SqliteNotADb:
@@ -233,6 +236,16 @@ void TDatabase::raiseError(const QSqlError &e, const QString &sql, bool withStat
         throw EStorageError(QStringLiteral("数据库服务器只允许读取,不能保存修改."), engine, sql,
                             code);
     throw EStatementError(full, engine, sql, code);
+}
+
+void TDatabase::raiseTransactionError(const QSqlError &error, const QString &statement)
+{
+    // Whatever the transaction held is gone; say why as any statement would.
+    m_inTransaction = false;
+    if (isConnectionFailure(error))
+        throw EConnectionLost(lostConnectionText(false), errorText(error), statement,
+                              error.nativeErrorCode());
+    raiseError(error, statement, false);
 }
 
 bool TDatabase::isConnectionFailure(const QSqlError &e)
@@ -314,7 +327,14 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
         db.setDatabaseName(source);
         // Wait for a lock as long as a statement may run.
         // A short wait per try: a longer lock is answered by the retry question (see run).
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTryMs));
+        QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTryMs);
+        // "Mode=Read", as connection strings have always said it: a copy on a read-only
+        // medium, or a look at a database without any chance of changing it.
+        if (ConnStrValue(connectionString, QStringLiteral("Mode")).compare(
+                    QLatin1String("Read"), Qt::CaseInsensitive)
+            == 0)
+            options += QStringLiteral(";QSQLITE_OPEN_READONLY");
+        db.setConnectOptions(options);
     } else {
         QString host = source;
         QString port = ConnStrValue(connectionString, QStringLiteral("Port"));
@@ -587,8 +607,7 @@ void TDatabase::BeginTrans()
     if (m_inTransaction)
         throw Exception(QStringLiteral("不支持嵌套事务"));
     if (!connection().transaction())
-        throw Exception(
-                QStringLiteral("无法开始事务: %1").arg(errorText(connection().lastError())));
+        raiseTransactionError(connection().lastError(), QStringLiteral("begin"));
     m_inTransaction = true;
 }
 
@@ -598,9 +617,9 @@ void TDatabase::CommitTrans()
         throw Exception(QStringLiteral("没有进行中的事务"));
     m_inTransaction = false;
     if (!connection().commit()) {
-        const QString err = errorText(connection().lastError());
+        const QSqlError error = connection().lastError();
         connection().rollback();
-        throw Exception(QStringLiteral("提交事务失败: %1").arg(err));
+        raiseTransactionError(error, QStringLiteral("commit"));
     }
 }
 

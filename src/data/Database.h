@@ -196,6 +196,7 @@ private:
                   bool isRead, bool withStatement);
     [[noreturn]] void raiseError(const QSqlError &error, const QString &sql, bool withStatement);
     bool isConnectionFailure(const QSqlError &error);
+    [[noreturn]] void raiseTransactionError(const QSqlError &error, const QString &statement);
 
     static int s_busyPatienceMs;
 

@@ -99,10 +99,7 @@ TRecordSet::TRecordSet()
     : m_dataSet(new TDataSet)
 { }
 
-TRecordSet::~TRecordSet()
-{
-    delete m_dataSet;
-}
+TRecordSet::~TRecordSet() = default;
 
 void applyFieldOptions(TField *field, const TFieldOptions &options)
 {
@@ -160,7 +157,7 @@ void TRecordSet::Refresh()
 {
     if (!m_dataSet->Active())
         return;
-    withControlsDisabled(m_dataSet, [this] { OpenSql(m_sql, m_params); });
+    withControlsDisabled(m_dataSet.get(), [this] { OpenSql(m_sql, m_params); });
 }
 
 void TRecordSet::PostEdits()
@@ -209,7 +206,7 @@ void TRecordSet::DeleteAll()
     if (!m_dataSet->Active())
         return;
     // From the end: each delete is then cheap, and the events are those of single deletes.
-    withControlsDisabled(m_dataSet, [this] {
+    withControlsDisabled(m_dataSet.get(), [this] {
         while (m_dataSet->RecordCount() > 0) {
             m_dataSet->Last();
             m_dataSet->Delete();
@@ -220,7 +217,7 @@ void TRecordSet::DeleteAll()
 void TRecordSet::MirrorAppend(const TFieldValues &values)
 {
     m_dataSet->Append();
-    postValues(m_dataSet, values);
+    postValues(m_dataSet.get(), values);
 }
 
 bool TRecordSet::MirrorUpdate(TField *keyField, const QVariant &key, const TFieldValues &values)
@@ -228,7 +225,7 @@ bool TRecordSet::MirrorUpdate(TField *keyField, const QVariant &key, const TFiel
     if (!m_dataSet->Active() || !m_dataSet->Locate(keyField->FieldName(), key))
         return false;
     m_dataSet->Edit();
-    postValues(m_dataSet, values);
+    postValues(m_dataSet.get(), values);
     return true;
 }
 
@@ -267,7 +264,6 @@ TQxClientDataSet::TQxClientDataSet()
 TQxClientDataSet::~TQxClientDataSet()
 {
     m_dataSet->Close();
-    delete m_dataSet;
 }
 
 void TQxClientDataSet::CreateDataSet()

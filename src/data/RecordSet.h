@@ -9,6 +9,7 @@
 #include "platform/dataset/DataSet.h"
 
 #include <functional>
+#include <memory>
 
 // How a record set or a computed set declares a column. Written with designated
 // initialisers, so that every call says what each value means:
@@ -31,7 +32,7 @@ public:
     TRecordSet(const TRecordSet &) = delete;
     TRecordSet &operator=(const TRecordSet &) = delete;
 
-    TDataSet *DataSet() const { return m_dataSet; }
+    TDataSet *DataSet() const { return m_dataSet.get(); }
     QString SqlText() const { return m_sql; }
     // Open, and read through the connection that is open now.
     bool OpenOnCurrentConnection() const;
@@ -47,7 +48,7 @@ public:
     template<class F>
     F *AddField(const QString &fieldName, const TFieldOptions &options = {})
     {
-        F *field = new F(m_dataSet, fieldName);
+        F *field = new F(m_dataSet.get(), fieldName);
         m_declared = true;
         applyFieldOptions(field, options);
         return field;
@@ -87,7 +88,7 @@ protected:
 
 private:
     quint64 m_generation = 0;
-    TDataSet *m_dataSet;
+    std::unique_ptr<TDataSet> m_dataSet;
     QString m_sql;
     TDBParameters m_params;
     bool m_declared = false;
@@ -109,12 +110,12 @@ public:
     TQxClientDataSet(const TQxClientDataSet &) = delete;
     TQxClientDataSet &operator=(const TQxClientDataSet &) = delete;
 
-    TDataSet *DataSet() const { return m_dataSet; }
+    TDataSet *DataSet() const { return m_dataSet.get(); }
 
     template<class F>
     F *AddField(const QString &fieldName, const TFieldOptions &options = {})
     {
-        F *field = new F(m_dataSet, fieldName);
+        F *field = new F(m_dataSet.get(), fieldName);
         applyFieldOptions(field, options);
         return field;
     }
@@ -141,7 +142,7 @@ protected:
     }
 
 private:
-    TDataSet *m_dataSet;
+    std::unique_ptr<TDataSet> m_dataSet;
     TCalcProgressEvent m_progress;
     int m_lostTime = 0;
 };

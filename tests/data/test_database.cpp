@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 #include "data/Database.h"
 
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlQuery>
+#include <csignal>
+#include <sys/resource.h>
 #include <QTcpServer>
 #include <QTest>
 
@@ -274,6 +278,52 @@ private Q_SLOTS:
                                             .arg(silent.serverPort())));
         QCOMPARE(rec.count(), 1);
         QVERIFY(rec.texts().first().contains(QStringLiteral("连接时失败")));
+    }
+
+    // A database that cannot take a write: the message says why, in Chinese, and the
+    // connection stays usable for reading.
+    void storageFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("read-only database") << "readonly" << "只读";
+        QTest::newRow("file may not grow") << "full" << "磁盘";
+    }
+    void storageFailures()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        if (db->isPostgres())
+            QSKIP("the file is the server's");
+        gDatabase->Execute(QStringLiteral("insert into t(Id, Name) values (1, 'a')"));
+        const QString file = gDatabase->GetDataSource();
+        rlimit saved {};
+        if (kind == QLatin1String("readonly")) {
+            QVERIFY(gDatabase->TryConnect(
+                    QStringLiteral("Provider=QSQLITE;Mode=Read;Data Source=%1").arg(file), nullptr));
+        } else {
+            // The file may not grow any more: the next page written finds no room.
+            QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit tight = saved;
+            tight.rlim_cur = QFileInfo(file).size();
+            QVERIFY(setrlimit(RLIMIT_FSIZE, &tight) == 0);
+        }
+        const auto restore = qScopeGuard([&] {
+            if (kind == QLatin1String("full"))
+                setrlimit(RLIMIT_FSIZE, &saved);
+        });
+        try {
+            gDatabase->Execute(QStringLiteral("insert into t(Id, Data) values (2, :Data)"), {},
+                               {{QStringLiteral("Data"), QByteArray(256 * 1024, 'x')}});
+            QFAIL("no error");
+        } catch (const EStorageError &e) {
+            QVERIFY2(e.message().contains(expected) && e.message().contains(file),
+                     qPrintable(e.message()));
+            QVERIFY(e.expected());
+        }
+        // Nothing half-written: the old row is there, the new one is not.
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 1);
     }
 
     void transactionGuard()

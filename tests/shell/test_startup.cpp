@@ -11,6 +11,7 @@
 #include "shell/main.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
@@ -356,6 +357,43 @@ private Q_SLOTS:
             other.close();
         }
         QSqlDatabase::removeDatabase("holder");
+    }
+
+    // The program run without windows: a statement that fails says so on standard error and
+    // ends the run; a message box would wait for a person who is not there.
+    void headlessRunOpensNoWindow()
+    {
+        if (!TestUsesPostgres() || qEnvironmentVariableIsEmpty("PELMAR_TEST_PG"))
+            QSKIP("a PostgreSQL server is needed");
+        TestDatabase serverDb(false);
+        QVERIFY2(serverDb.ok(), qPrintable(serverDb.error()));
+        // One table of the schema is already there, in another form: creating it fails.
+        gDatabase->Execute(QStringLiteral("create table syscols (F02 text)"));
+        const QString cs = serverDb.connStr();
+        gDatabase->Shutdown();
+        TDBConfiger c(ini());
+        c.providerIdx = 0;
+        c.mssqlServer = ConnStrValue(cs, QStringLiteral("Data Source"));
+        c.mssqlPort = ConnStrValue(cs, QStringLiteral("Port")).toInt();
+        c.mssqlUser = ConnStrValue(cs, QStringLiteral("User ID"));
+        c.mssqlPw = ConnStrValue(cs, QStringLiteral("Password"));
+        c.mssqlDb = ConnStrValue(cs, QStringLiteral("Initial Catalog"));
+        QVERIFY(c.Save());
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PELMAR_HOME"), dir->path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        run.setProcessEnvironment(env);
+        run.start(QCoreApplication::applicationDirPath() + QStringLiteral("/../../bin/pelmar"),
+                  {QStringLiteral("--init-db")});
+        QVERIFY(run.waitForStarted());
+        if (!run.waitForFinished(120000)) {
+            run.kill();
+            QFAIL("the run waited for someone to answer");
+        }
+        QCOMPARE(run.exitCode(), 1);
+        const QString err = QString::fromUtf8(run.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("创建数据库结构失败")), qPrintable(err));
     }
 
     void createsTheMissingDefaultDatabase()
