@@ -303,7 +303,9 @@ bool TDatabase::TryConnect(const QString &connectionString, QString *error)
     QString err;
     if (provider.compare(ProviderSqlite, Qt::CaseInsensitive) != 0
         && provider.compare(ProviderPostgres, Qt::CaseInsensitive) != 0) {
-        err = provider.isEmpty() ? QStringLiteral("未指定数据库提供者")
+        err = connectionString.trimmed().isEmpty()
+                ? QStringLiteral("还没有设置数据库连接参数")
+                : provider.isEmpty() ? QStringLiteral("未指定数据库提供者")
                                  : QStringLiteral("不支持的数据库提供者: %1").arg(provider);
     } else if (!QSqlDatabase::isDriverAvailable(provider.toUpper())) {
         err = QStringLiteral("未安装数据库驱动 %1").arg(provider.toUpper());
@@ -525,7 +527,10 @@ QSqlQuery TDatabase::run(const QString &sql, const TDBParameters &params,
                 busySince.invalidate();
                 continue;
             }
-            throw EAbort();
+            // Not the silent abort: a window that was saving must stay open with what was
+            // typed, and it learns so from an error it knows.
+            throw EDatabaseBusy(QStringLiteral("数据库正被其他程序使用, 这次操作没有完成."),
+                                errorText(error), sql, error.nativeErrorCode());
         }
         if (isConnectionFailure(error)) {
             // Whatever the transaction had written is gone with the connection.

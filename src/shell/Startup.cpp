@@ -74,8 +74,9 @@ bool openDatabase(const std::function<void()> &load)
         if (load)
             load();
         return true;
+    } catch (const EDatabaseBusy &) {
+        // The user chose not to wait for a locked database: the connection window follows.
     } catch (const EAbort &) {
-        // The user chose not to wait for a locked database.
     } catch (const std::exception &error) {
         ShowError(ExceptionMessage(error));
     }

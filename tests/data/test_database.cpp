@@ -200,7 +200,7 @@ private Q_SLOTS:
             if (retry)
                 insert();
             else
-                QVERIFY_THROWS_EXCEPTION(EAbort, insert());
+                QVERIFY_THROWS_EXCEPTION(EDatabaseBusy, insert());
             TDatabase::setBusyPatience(patience);
             QCOMPARE(asked, 1);
             QSqlQuery(other).exec("rollback");
