@@ -3,6 +3,7 @@
 #include "controls/Sort.h"
 #include "controls/qxCtrls.h"
 #include "data/Dialogs.h"
+#include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/dataset/Filter.h"
 #include "shell/aDlg.h"
@@ -17,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -81,6 +83,21 @@ QStringList booleanTexts(const TField *f)
     if (format.contains(u';'))
         return {format.section(u';', 0, 0), format.section(u';', 1)};
     return {QStringLiteral("True"), QStringLiteral("False")};
+}
+
+// The values a lookup field can take: the result field of every record of its list.
+QStringList lookupChoices(TField *f)
+{
+    QStringList choices;
+    TDataSet *list = f->LookupDataSet();
+    TField *result = list ? list->FindField(f->LookupResultField()) : nullptr;
+    if (list && list->Active() && result) {
+        for (int i = 0; i < list->rowCountInView(); ++i) {
+            TDataSet::ActiveRowScope scope(list, list->viewRow(i));
+            choices.append(result->AsString());
+        }
+    }
+    return choices;
 }
 
 } // namespace
@@ -195,7 +212,9 @@ TFilterFrm::TFilterFrm(QWidget *parent)
     main->addWidget(Panel1);
     resize(560, 380);
 
-    connect(FldComboBox, &QComboBox::activated, this, &TFilterFrm::FldComboBoxChange);
+    // Choosing a field reads its lookup list.
+    connect(FldComboBox, &QComboBox::activated, this,
+            [this] { Guarded(this, [this] { FldComboBoxChange(); }); });
     connect(Button1, &QPushButton::clicked, this, &TFilterFrm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TFilterFrm::Button2Click);
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
@@ -208,8 +227,11 @@ TFilterFrm::TFilterFrm(QWidget *parent)
     connect(RadioGroup3, &TqxRadioGroup::clicked, this, [this] { FindNextBtn->setEnabled(true); });
     connect(fOkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(fCancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(BeginFindBtn, &QPushButton::clicked, this, &TFilterFrm::BeginFindBtnClick);
-    connect(FindNextBtn, &QPushButton::clicked, this, &TFilterFrm::FindNextBtnClick);
+    // The search moves the records, which runs the data set's own handlers.
+    connect(BeginFindBtn, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { BeginFindBtnClick(); }); });
+    connect(FindNextBtn, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { FindNextBtnClick(); }); });
     connect(Button5, &QPushButton::clicked, this, &QWidget::close);
 
     m_findRow->hide();
@@ -220,6 +242,7 @@ void TFilterFrm::InitFrm(TDataSet *dataSet, bool locateMode)
     m_dataSet = dataSet;
     m_locateMode = locateMode;
     m_fields.clear();
+    m_shownField = -1;
     FldComboBox->clear();
     if (dataSet) {
         for (TField *f : dataSet->Fields()) {
@@ -277,20 +300,21 @@ void TFilterFrm::FldComboBoxChange()
     TField *f = currentField();
     if (!f)
         return;
+    // The lookup list is read before anything changes: when it cannot be read, the field
+    // list goes back to the field whose value control is still shown.
+    QStringList choices;
+    if (f->FieldKind() == TFieldKind::Lookup) {
+        auto back = qScopeGuard([this] { FldComboBox->setCurrentIndex(m_shownField); });
+        choices = lookupChoices(f);
+        back.dismiss();
+    }
     removeValueControl();
     const QRect box(5, 17, 190, 25);
     if (f->FieldKind() == TFieldKind::Lookup) {
         auto *combo = new QComboBox(ValGroupBox);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        TDataSet *list = f->LookupDataSet();
-        TField *result = list ? list->FindField(f->LookupResultField()) : nullptr;
-        if (list && list->Active() && result) {
-            for (int i = 0; i < list->rowCountInView(); ++i) {
-                TDataSet::ActiveRowScope scope(list, list->viewRow(i));
-                combo->addItem(result->AsString());
-            }
-        }
+        combo->addItems(choices);
         combo->setCurrentIndex(-1);
         combo->setGeometry(box);
         m_valueControl = combo;
@@ -353,6 +377,7 @@ void TFilterFrm::FldComboBoxChange()
     }
     if (oprtComboBox->count() > 0)
         oprtComboBox->setCurrentIndex(0);
+    m_shownField = FldComboBox->currentIndex();
 }
 
 void TFilterFrm::Button1Click()
@@ -522,16 +547,23 @@ void TFilterFrm::Button2Click()
         selectInstruction(0);
 }
 
+bool TFilterFrm::filterTextAccepted() const
+{
+    if (!m_dataSet || GetFilterStr().trimmed().isEmpty())
+        return true;
+    try {
+        TFilterExpr::parse(GetFilterStr())->bind(m_dataSet);
+    } catch (const Exception &e) {
+        ShowInfo(e.message());
+        return false;
+    }
+    return true;
+}
+
 void TFilterFrm::done(int result)
 {
-    if (result == QDialog::Accepted && m_dataSet && !GetFilterStr().trimmed().isEmpty()) {
-        try {
-            TFilterExpr::parse(GetFilterStr())->bind(m_dataSet);
-        } catch (const Exception &e) {
-            ShowInfo(e.message());
-            return;
-        }
-    }
+    if (result == QDialog::Accepted && !filterTextAccepted())
+        return;
     QDialog::done(result);
 }
 
@@ -556,15 +588,13 @@ void TFilterFrm::BeginFindBtnClick()
         ShowInfo(QStringLiteral("系统提示: 请先打开数据再操作!"));
         return;
     }
-    int found = -1;
-    try {
-        ds->setFiltered(false);
-        ds->setFilter(GetFilterStr());
-        found = findMatch(0, 1);
-    } catch (const Exception &e) {
-        ShowInfo(e.message());
+    // A text the data set would refuse is told as OK tells it; what fails in the data set
+    // itself (a pending change that cannot be saved, its own handlers) is an error.
+    if (!filterTextAccepted())
         return;
-    }
+    ds->setFiltered(false);
+    ds->setFilter(GetFilterStr());
+    const int found = findMatch(0, 1);
     if (found < 0) {
         // ShowInfo supplies the leading line break of the message itself.
         ShowInfo(QStringLiteral("没有找到相匹配的记录.     "));
@@ -583,24 +613,19 @@ void TFilterFrm::FindNextBtnClick()
     }
     const int current = ds->RecNo() - 1;
     int found = -1;
-    try {
-        switch (RadioGroup3->ItemIndex()) {
-        case 1: // 向后
-            found = findMatch(current - 1, -1);
-            break;
-        case 2: // 首条
-            found = findMatch(0, 1);
-            break;
-        case 3: // 尾条
-            found = findMatch(ds->rowCountInView() - 1, -1);
-            break;
-        default: // 向前
-            found = findMatch(current + 1, 1);
-            break;
-        }
-    } catch (const Exception &e) {
-        ShowInfo(e.message());
-        return;
+    switch (RadioGroup3->ItemIndex()) {
+    case 1: // 向后
+        found = findMatch(current - 1, -1);
+        break;
+    case 2: // 首条
+        found = findMatch(0, 1);
+        break;
+    case 3: // 尾条
+        found = findMatch(ds->rowCountInView() - 1, -1);
+        break;
+    default: // 向前
+        found = findMatch(current + 1, 1);
+        break;
     }
     if (found < 0) {
         ShowInfo(QStringLiteral("没有找到相匹配的下一条记录.    "));

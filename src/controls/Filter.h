@@ -90,6 +90,8 @@ private:
     void SumExpresses();
     void selectInstruction(int row);
     int findMatch(int from, int step) const;
+    // Whether the data set takes the filter text; says what is wrong when it does not.
+    bool filterTextAccepted() const;
 
     QPointer<TDataSet> m_dataSet;
     bool m_locateMode = false;
@@ -101,6 +103,7 @@ private:
     QStringList m_lines;
     QStringList m_shownLines;
     bool m_selecting = false;
+    int m_shownField = -1; // the field whose value control and operators are shown
     QWidget *m_findRow = nullptr;
     QWidget *m_okRow = nullptr;
 };

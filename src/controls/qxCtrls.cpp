@@ -1,6 +1,7 @@
 #include "controls/qxCtrls.h"
 
 #include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -298,8 +299,12 @@ QAction *AddMenuItem(QMenu *menu, const QString &caption, bool atTop,
         action->setSeparator(true);
     else
         action->setText(caption);
+    // The handlers belong to every kind of window (grids, document windows): guarded here,
+    // where the menu calls them, so that none of them can let an error into the menu's
+    // event handling.
     if (onClick)
-        QObject::connect(action, &QAction::triggered, menu, [onClick] { onClick(); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [menu, onClick] { Guarded(menu, onClick); });
     const QList<QAction *> actions = menu->actions();
     if (atTop && !actions.isEmpty())
         menu->insertAction(actions.first(), action);

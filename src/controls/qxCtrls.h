@@ -116,7 +116,8 @@ public:
 };
 
 // Adds an item to a menu: at the top or at the end; the caption "-" gives a separator.
-// Windows that must remove their own items again mark them with setData(1).
+// Windows that must remove their own items again mark them with setData(1). An error of
+// onClick is reported once (the silent abort stays silent) and the menu goes on working.
 QAction *AddMenuItem(QMenu *menu, const QString &caption, bool atTop,
                      const std::function<void()> &onClick = {});
 

@@ -2,6 +2,7 @@
 
 #include "data/Dialogs.h"
 #include "data/qxProj.h"
+#include "platform/core/Guard.h"
 #include "shell/Pub.h"
 
 #include <QCheckBox>
@@ -124,7 +125,8 @@ TFeedbackFrm::TFeedbackFrm(QWidget *parent)
     }
     if (gKeyValues)
         CheckBox1->setChecked(gKeyValues->FeedbackPrompt());
-    connect(CheckBox1, &QCheckBox::clicked, this, &TFeedbackFrm::CheckBox1Click);
+    connect(CheckBox1, &QCheckBox::clicked, this,
+            [this] { Guarded(this, [this] { CheckBox1Click(); }); });
 
     resize(600, 640);
 }

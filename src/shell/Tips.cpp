@@ -1,6 +1,7 @@
 #include "shell/Tips.h"
 
 #include "data/qxProj.h"
+#include "platform/core/Guard.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -57,8 +58,9 @@ TTipsFrm::TTipsFrm(QWidget *parent)
 
     CheckBox1->setChecked(gKeyValues->DailyTipPrompt());
     // Written at every click, so the choice holds even if the window is left some other way.
-    connect(CheckBox1, &QCheckBox::clicked, this,
-            [](bool checked) { gKeyValues->SetDailyTipPrompt(checked); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this](bool checked) {
+        Guarded(this, [checked] { gKeyValues->SetDailyTipPrompt(checked); });
+    });
 }
 
 void TTipsFrm::AddTips(const QStringList &tips)

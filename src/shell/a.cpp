@@ -1,5 +1,6 @@
 #include "shell/a.h"
 
+#include "platform/core/Guard.h"
 #include "shell/Help.h"
 
 #include <QAbstractButton>
@@ -234,7 +235,9 @@ bool TaFrm::EscCancels() const
 
 void TaFrm::closeEvent(QCloseEvent *event)
 {
-    if (!CloseQuery()) {
+    // A check that fails (its data could not be read or saved) keeps the window open, as a
+    // refusal does.
+    if (!GuardedValue(this, false, [this] { return CloseQuery(); })) {
         event->ignore();
         return;
     }

@@ -53,6 +53,7 @@ public:
 
     // Asked before the window closes; returning false keeps it open. Plain windows ask it on
     // every close, dialogs only when they close with OK (a cancelled dialog needs no checks).
+    // An error it raises is reported once and keeps the window open too.
     virtual bool CloseQuery() { return true; }
 
     // A borderless window resizes itself from its edges and corners (see HitTest).

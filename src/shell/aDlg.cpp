@@ -1,5 +1,7 @@
 #include "shell/aDlg.h"
 
+#include "platform/core/Guard.h"
+
 #include <QCloseEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -157,7 +159,9 @@ void TADlgFrm::CancelBtn1Click()
 
 void TADlgFrm::done(int result)
 {
-    if (result == Accepted && !CloseQuery())
+    // A check that fails (a save the database refused) keeps the dialog open, as a refusal
+    // does: nothing was accepted.
+    if (result == Accepted && !GuardedValue(this, false, [this] { return CloseQuery(); }))
         return;
     TaFrm::done(result);
 }

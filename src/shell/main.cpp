@@ -6,7 +6,6 @@
 #include "data/Operators.h"
 #include "data/Paths.h"
 #include "data/qxProj.h"
-#include "platform/core/Exception.h"
 #include "platform/core/Guard.h"
 #include "shell/About.h"
 #include "shell/Commands.h"
@@ -15,7 +14,6 @@
 #include "shell/Lunar.h"
 #include "shell/OperatorList.h"
 #include "shell/PickMenu.h"
-#include "shell/Pub.h"
 #include "shell/Startup.h"
 #include "shell/Tips.h"
 #include "shell/Tools.h"
@@ -319,8 +317,11 @@ TmainFrm::TmainFrm(QWidget *parent)
                                          [this] { alignSelected(false); });
     PopupMenu1->addSeparator();
     actRearrange = PopupMenu1->addAction(QStringLiteral("重新排列我的桌面"), this, [this] {
-        SaveDesktop();
-        RebuildDesktop(false);
+        // The icons flow anew only once their places are stored.
+        Guarded(this, [this] {
+            SaveDesktop();
+            RebuildDesktop(false);
+        });
     });
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TmainFrm::UpdatePopupMenu);
     connect(ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
@@ -577,7 +578,10 @@ void TmainFrm::bindCommands()
 
 void TmainFrm::runAction(QAction *action)
 {
-    try {
+    // Commands also run outside event handlers (the prompts at start-up): their errors reach
+    // the application-wide handler either way, and a refused right (shown already) ends the
+    // command silently.
+    Guarded(this, [this, action] {
         if (const int right = action->property("Right").toInt())
             gOperator->CheckRight(right);
         // A registered action takes the place of the shell's own (tool links excepted: their
@@ -592,13 +596,7 @@ void TmainFrm::runAction(QAction *action)
         } else {
             Commands::Run(action->text(), this);
         }
-    } catch (const EAbort &) {
-        // The refusal has been shown; the command ends here.
-    } catch (const std::exception &e) {
-        // Commands also run outside event handlers (the prompts at start-up): their errors
-        // reach the application-wide handler either way.
-        TApplication::HandleException(this, e);
-    }
+    });
 }
 
 bool TmainFrm::RunCommand(const QString &caption)

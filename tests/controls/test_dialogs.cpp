@@ -6,6 +6,8 @@
 #include "controls/Sort.h"
 #include "controls/qxCtrls.h"
 #include "controls/xVisible.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QComboBox>
@@ -15,7 +17,9 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -157,6 +161,62 @@ void addInstruction(TFilterFrm &dlg, const QString &label, const QString &op, co
     dlg.Button1->click();
 }
 
+// Records whose own work fails on demand: moving between them (AfterScroll) and the
+// calculated client titles that their lookup field shows.
+struct FailingRecords
+{
+    QString failure; // "error" or "abort" while the work fails
+    TDataSet clients;
+    TDataSet ds;
+
+    FailingRecords()
+    {
+        new TIntegerField(&clients, QStringLiteral("Id"));
+        new TStringField(&clients, QStringLiteral("Title"), TFieldKind::Calculated);
+        clients.OnCalcFields = [this](TDataSet *d) {
+            fail();
+            d->FieldByName(QStringLiteral("Title"))
+                    ->setAsString(QStringLiteral("客户%1").arg(
+                            d->FieldByName(QStringLiteral("Id"))->AsInteger()));
+        };
+        clients.CreateDataSet();
+        for (int id : {1, 2}) {
+            clients.Append();
+            clients.FieldByName(QStringLiteral("Id"))->setAsInteger(id);
+            clients.Post();
+        }
+
+        new TStringField(&ds, QStringLiteral("Code"));
+        ds.FieldByName(QStringLiteral("Code"))->setDisplayLabel(QStringLiteral("代码"));
+        new TIntegerField(&ds, QStringLiteral("ClientId"));
+        TField *client = new TStringField(&ds, QStringLiteral("Client"), TFieldKind::Lookup);
+        client->setDisplayLabel(QStringLiteral("客户"));
+        client->setKeyFields(QStringLiteral("ClientId"));
+        client->setLookupDataSet(&clients);
+        client->setLookupKeyFields(QStringLiteral("Id"));
+        client->setLookupResultField(QStringLiteral("Title"));
+        ds.CreateDataSet();
+        for (const auto &[code, id] : {std::pair {"A01", 1}, std::pair {"A02", 2}}) {
+            ds.Append();
+            ds.FieldByName(QStringLiteral("Code"))->setAsString(QString::fromLatin1(code));
+            ds.FieldByName(QStringLiteral("ClientId"))->setAsInteger(id);
+            ds.Post();
+        }
+        ds.First();
+        ds.AfterScroll = [this](TDataSet *) { fail(); };
+    }
+
+    void fail() const
+    {
+        if (failure == u"abort")
+            throw EAbort();
+        if (!failure.isEmpty())
+            throw Exception(QStringLiteral("读取数据失败"));
+    }
+
+    QString currentCode() const { return ds.FieldByName(QStringLiteral("Code"))->AsString(); }
+};
+
 // A grid as the column chooser sees it.
 class FakeGrid : public IGridColumns
 {
@@ -195,6 +255,8 @@ private Q_SLOTS:
     void filterRefusesWhatItCannotFilter();
     void filterOkChecksTheText();
     void locate();
+    void filterDialogReportsDataErrors_data();
+    void filterDialogReportsDataErrors();
 
     void batchUpdate();
 };
@@ -795,6 +857,79 @@ void TestDialogs::locate()
     dlg->Button5->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(dlg.isNull());
+}
+
+void TestDialogs::filterDialogReportsDataErrors_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("reports");
+    for (const char *step : {"choose field", "begin find", "find next"}) {
+        QTest::addRow("%s, error", step) << step << "error" << 1;
+        QTest::addRow("%s, silent abort", step) << step << "abort" << 0;
+    }
+}
+
+void TestDialogs::filterDialogReportsDataErrors()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, failure);
+    QFETCH(int, reports);
+    FailingRecords r;
+    int reported = 0;
+    const ErrorReporter previous
+            = SetErrorReporter([&](QObject *, const std::exception &) { ++reported; });
+    const auto restore = qScopeGuard([&] { SetErrorReporter(previous); });
+
+    QPointer<TFilterFrm> dlg = new TFilterFrm;
+    const auto close = qScopeGuard([&] { delete dlg; });
+    dlg->InitFrm(&r.ds, true);
+    addInstruction(*dlg, QStringLiteral("代码"), QStringLiteral("等于"), QStringLiteral("A02"));
+    if (step == u"begin find") {
+        // Leaving the grid's filter for the search moves the records, which fails.
+        r.ds.setFilter(QStringLiteral("Code <> 'B01'"));
+        r.ds.setFiltered(true);
+    } else if (step == u"find next") {
+        r.ds.setFilter(QStringLiteral("Code = 'A02'"));
+        dlg->RadioGroup3->click(2); // 首条
+    }
+    dlg->show();
+    MessageRecorder messages;
+    const auto run = [&] {
+        if (step == u"choose field") {
+            const int client = dlg->FldComboBox->findText(QStringLiteral("客户"));
+            dlg->FldComboBox->setCurrentIndex(client);
+            emit dlg->FldComboBox->activated(client);
+        } else if (step == u"begin find")
+            dlg->BeginFindBtn->click();
+        else
+            dlg->FindNextBtn->click();
+    };
+
+    r.failure = failure;
+    run();
+    QCOMPARE(reported, reports);
+    QCOMPARE(messages.texts(), QStringList()); // the error is reported, not told as a hint
+    QVERIFY(dlg->isVisible());
+    if (step == u"choose field") {
+        // The field list shows the field whose value control is still there.
+        QCOMPARE(dlg->FldComboBox->currentText(), QStringLiteral("代码"));
+        QVERIFY(qobject_cast<QLineEdit *>(dlg->valueControl()));
+        QCOMPARE(dlg->ValGroupBox->findChildren<QComboBox *>(), QList<QComboBox *>());
+    }
+
+    // The dialog goes on working once the records do.
+    r.failure.clear();
+    run();
+    QCOMPARE(reported, reports);
+    QCOMPARE(messages.texts(), QStringList());
+    if (step == u"choose field") {
+        const auto *titles = qobject_cast<QComboBox *>(dlg->valueControl());
+        QVERIFY(titles);
+        QCOMPARE(titles->count(), 2);
+        QCOMPARE(dlg->FldComboBox->currentText(), QStringLiteral("客户"));
+    } else
+        QCOMPARE(r.currentCode(), QStringLiteral("A02"));
 }
 
 // ------------------------------------------------------------------------------------------

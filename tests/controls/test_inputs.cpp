@@ -6,16 +6,19 @@
 #include "controls/qxCtrls.h"
 #include "controls/qxDBCtrls.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
+#include <stdexcept>
 
 Q_DECLARE_METATYPE(TEditType)
 
@@ -125,6 +128,8 @@ private Q_SLOTS:
     void focusColours();
     void comboBoxDoesNotComplete();
     void addMenuItem();
+    void menuItemErrorsReportedOnce_data();
+    void menuItemErrorsReportedOnce();
 };
 
 void TestInputs::keyFilter_data()
@@ -531,6 +536,51 @@ void TestInputs::addMenuItem()
     QCOMPARE(sorted, 1);
     own->trigger(); // an item without a handler does nothing
     QCOMPARE(sorted, 1);
+}
+
+void TestInputs::menuItemErrorsReportedOnce_data()
+{
+    QTest::addColumn<QString>("raised");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("error") << "error" << QStringList {"单据已被删除"};
+    QTest::newRow("silent abort") << "abort" << QStringList();
+    QTest::newRow("error of another kind") << "foreign" << QStringList {"vector::at"};
+}
+
+void TestInputs::menuItemErrorsReportedOnce()
+{
+    QFETCH(QString, raised);
+    QFETCH(QStringList, reported);
+    QStringList shown;
+    const ErrorReporter previous = SetErrorReporter(
+            [&](QObject *, const std::exception &e) { shown << QString::fromUtf8(e.what()); });
+    const auto restore = qScopeGuard([&] { SetErrorReporter(previous); });
+
+    QWidget window;
+    auto *menu = new TqxPopupMenu(&window);
+    bool failing = true;
+    int runs = 0;
+    QAction *item = AddMenuItem(menu, QStringLiteral("查看单据"), false, [&] {
+        ++runs;
+        if (!failing)
+            return;
+        if (raised == u"abort")
+            throw EAbort();
+        if (raised == u"foreign")
+            throw std::out_of_range("vector::at");
+        throw Exception(QStringLiteral("单据已被删除"));
+    });
+    window.show();
+    item->trigger();
+    QCOMPARE(runs, 1);
+    QCOMPARE(shown, reported);
+
+    // The window goes on working: the next choice of the item runs as usual.
+    failing = false;
+    item->trigger();
+    QCOMPARE(runs, 2);
+    QCOMPARE(shown, reported);
+    QVERIFY(window.isVisible());
 }
 
 QTEST_MAIN(TestInputs)

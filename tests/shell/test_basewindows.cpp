@@ -1,5 +1,7 @@
 // Keyboard, help, closing and border rules of the base windows.
 #include "data/Paths.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Guard.h"
 #include "shell/Help.h"
 #include "shell/Win.h"
 #include "shell/a.h"
@@ -30,6 +32,14 @@ Q_DECLARE_METATYPE(HitArea)
 
 namespace {
 
+// What a close check that fails raises: an error, or the silent abort of a refused right.
+void raiseFailure(const QString &failure)
+{
+    if (failure == u"abort")
+        throw EAbort();
+    throw Exception(QStringLiteral("保存失败: 数据库连接已断开"));
+}
+
 // A dialog with two edits, a memo and a grid, whose OK check can be switched off.
 class EditDlg : public TADlgFrm
 {
@@ -55,6 +65,8 @@ public:
     bool CloseQuery() override
     {
         ++queries;
+        if (!failure.isEmpty())
+            raiseFailure(failure);
         return allowClose;
     }
     QLineEdit *edit1;
@@ -65,13 +77,20 @@ public:
     QStandardItemModel model;
     bool allowClose = true;
     int queries = 0;
+    QString failure; // raised by the close check while set
 };
 
 class RefusingWin : public TWinFrm
 {
 public:
-    bool CloseQuery() override { return allow; }
+    bool CloseQuery() override
+    {
+        if (!failure.isEmpty())
+            raiseFailure(failure);
+        return allow;
+    }
     bool allow = false;
+    QString failure;
 };
 
 bool showActive(QWidget *w)
@@ -113,6 +132,8 @@ private Q_SLOTS:
 
     void closeQueryGuardsOk();
     void closeQueryOfPlainWindows();
+    void failingCloseQueryKeepsWindowOpen_data();
+    void failingCloseQueryKeepsWindowOpen();
     void winFrmFreesItselfAndBelongsToMain();
 
     void helpTopicFor_data();
@@ -306,6 +327,61 @@ void TestBaseWindows::closeQueryOfPlainWindows()
     QVERIFY(win->close());
     flushDeletes();
     QVERIFY(!win);
+}
+
+void TestBaseWindows::failingCloseQueryKeepsWindowOpen_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<int>("reports");
+    QTest::newRow("dialog OK, error") << true << "error" << 1;
+    QTest::newRow("dialog OK, silent abort") << true << "abort" << 0;
+    QTest::newRow("window close, error") << false << "error" << 1;
+    QTest::newRow("window close, silent abort") << false << "abort" << 0;
+}
+
+void TestBaseWindows::failingCloseQueryKeepsWindowOpen()
+{
+    QFETCH(bool, dialog);
+    QFETCH(QString, failure);
+    QFETCH(int, reports);
+    QList<QObject *> senders;
+    const ErrorReporter previous
+            = SetErrorReporter([&](QObject *sender, const std::exception &) { senders << sender; });
+    const auto restore = qScopeGuard([&] { SetErrorReporter(previous); });
+
+    if (dialog) {
+        EditDlg dlg;
+        dlg.setResult(-1);
+        dlg.failure = failure;
+        QVERIFY(showActive(&dlg));
+        QTest::mouseClick(dlg.OkBtn1, Qt::LeftButton);
+        QCOMPARE(dlg.queries, 1);
+        QCOMPARE(senders, QList<QObject *>(reports, &dlg));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), -1);
+        // The dialog goes on working: once the check passes, OK closes it.
+        dlg.failure.clear();
+        QTest::mouseClick(dlg.OkBtn1, Qt::LeftButton);
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(senders.size(), reports);
+    } else {
+        QPointer<RefusingWin> win = new RefusingWin;
+        win->allow = true;
+        win->failure = failure;
+        QVERIFY(showActive(win));
+        QVERIFY(!win->close());
+        flushDeletes();
+        QVERIFY(win);
+        QVERIFY(win->isVisible());
+        QCOMPARE(senders, QList<QObject *>(reports, win.data()));
+        win->failure.clear();
+        QVERIFY(win->close());
+        flushDeletes();
+        QVERIFY(!win);
+        QCOMPARE(senders.size(), reports);
+    }
 }
 
 void TestBaseWindows::winFrmFreesItselfAndBelongsToMain()

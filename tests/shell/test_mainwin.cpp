@@ -3,16 +3,21 @@
 #include "data/Links.h"
 #include "data/Operators.h"
 #include "data/qxProj.h"
+#include "platform/core/Guard.h"
 #include "shell/Commands.h"
+#include "shell/Feedback.h"
 #include "shell/PickMenu.h"
 #include "shell/Startup.h"
+#include "shell/Tips.h"
 #include "shell/main.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -42,6 +47,19 @@ QListWidgetItem *iconOf(const QListWidget *view, const QString &caption)
 {
     const auto found = view->findItems(caption, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+// Lets the database refuse every write, as a read-only file or a standby server does.
+void refuseWrites(bool refuse)
+{
+    if (TestUsesPostgres())
+        gDatabase->Execute(refuse ? QStringLiteral("set session characteristics as transaction "
+                                                   "read only")
+                                  : QStringLiteral("set session characteristics as transaction "
+                                                   "read write"));
+    else
+        gDatabase->Execute(refuse ? QStringLiteral("pragma query_only = 1")
+                                  : QStringLiteral("pragma query_only = 0"));
 }
 
 QStringList leafCaptions(QMenu *menu)
@@ -590,6 +608,66 @@ private Q_SLOTS:
         SetShellHooks(previous);
         QCOMPARE(opened, QList<QUrl> {QUrl(QStringLiteral("http://example.org"))});
         QVERIFY(!registeredRan);
+    }
+
+    void refusedWritesAreReportedOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("desktop rearranged") << "rearrange";
+        QTest::newRow("tips at start-up ticked") << "tips";
+        QTest::newRow("feedback at close ticked") << "feedback";
+    }
+    void refusedWritesAreReportedOnce()
+    {
+        QFETCH(QString, action);
+        addOperator(QStringLiteral("clerk"), QString(), QStringLiteral("货品资料=0,0\r\n"));
+        loginAs(QStringLiteral("clerk"));
+        gKeyValues->SetDailyTipPrompt(false);
+        gKeyValues->SetFeedbackPrompt(false);
+        TTipsFrm tips(frm.get());
+        TFeedbackFrm feedback(frm.get());
+        std::function<void()> act;
+        std::function<bool()> written;
+        if (action == u"rearrange") {
+            QAction *rearrange = nullptr;
+            for (QAction *a : frm->DesktopMenu()->actions())
+                if (a->text() == QStringLiteral("重新排列我的桌面"))
+                    rearrange = a;
+            QVERIFY(rearrange);
+            // The icon was moved: rearranging stores where it is before the icons flow anew.
+            frm->Desktop()->SetIconPos(frm->Desktop()->item(0), QPoint(40, 170));
+            act = [rearrange] { rearrange->trigger(); };
+            written = [this] { return storedMenus(QStringLiteral("clerk")).contains("=40,170"); };
+        } else {
+            const bool tip = action == u"tips";
+            QCheckBox *box = tip ? tips.CheckBox1 : feedback.CheckBox1;
+            act = [box] {
+                box->setChecked(false);
+                box->click();
+            };
+            written = [tip] {
+                gKeyValues->DataSet()->Close();
+                return tip ? gKeyValues->DailyTipPrompt() : gKeyValues->FeedbackPrompt();
+            };
+        }
+        QStringList reported;
+        const ErrorReporter previous = SetErrorReporter([&](QObject *, const std::exception &e) {
+            reported << QString::fromUtf8(e.what());
+        });
+        const auto restore = qScopeGuard([&] {
+            SetErrorReporter(previous);
+            refuseWrites(false);
+        });
+
+        refuseWrites(true);
+        act();
+        QCOMPARE(reported.size(), 1);
+        refuseWrites(false);
+        QVERIFY(!written());
+        // The windows go on working once the database takes writes again.
+        act();
+        QCOMPARE(reported.size(), 1);
+        QVERIFY(written());
     }
 
     void closeHandlingInOrder_data()
