@@ -4,6 +4,9 @@
 #include "data/Dialogs.h"
 #include "data/Schema.h"
 
+#include "platform/core/Guard.h"
+
+#include <QDialog>
 #include <QLineEdit>
 
 void TInputLimits::add(QLineEdit *edit, const QString &table, const QString &column,
@@ -131,4 +134,22 @@ bool TInputLimits::explain(const std::exception &error) const
         return true;
     }
     return false;
+}
+
+bool TInputLimits::save(QDialog *dialog, const std::function<void()> &save) const
+{
+    if (!check())
+        return false;
+    try {
+        if (save)
+            save();
+    } catch (const EAbort &) {
+        dialog->reject();
+        return false;
+    } catch (const std::exception &e) {
+        if (!explain(e))
+            ReportError(dialog, e);
+        return false;
+    }
+    return true;
 }

@@ -4,7 +4,9 @@
 #include <QPointer>
 #include <QString>
 #include <exception>
+#include <functional>
 
+class QDialog;
 class QLineEdit;
 
 // The text boxes of a dialog whose contents are saved into columns of the schema. Each box
@@ -38,6 +40,12 @@ public:
     // program's own refusals show their message. Returns false, showing nothing, for the silent abort and for
     // errors that are faults of the program: the caller lets those go on.
     bool explain(const std::exception &error) const;
+
+    // The OK of an editing dialog: checks the boxes, then runs `save`. A refusal is
+    // explained (or reported, for a fault of the program) and the dialog stays open with
+    // what was typed; a refused right has told the user already and ends the editing.
+    // Returns whether the dialog may close.
+    bool save(QDialog *dialog, const std::function<void()> &save) const;
 
 private:
     struct Box

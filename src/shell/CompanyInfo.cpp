@@ -114,21 +114,7 @@ void TCompanyInfoFrm::SetViewOnly(bool viewOnly)
 
 bool TCompanyInfoFrm::CloseQuery()
 {
-    if (!m_limits.check())
-        return false;
-    if (!m_save)
-        return true;
-    try {
-        m_save();
-    } catch (const EAbort &) {
-        reject(); // the refused right has been shown: the editing ends
-        return false;
-    } catch (const std::exception &e) {
-        if (!m_limits.explain(e))
-            ReportError(this, e);
-        return false;
-    }
-    return true;
+    return m_limits.save(this, m_save);
 }
 
 void InstallCompanyInfoDialog()

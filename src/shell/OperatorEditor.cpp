@@ -185,19 +185,5 @@ bool TOperatorEditorFrm::CloseQuery()
         edtPassword1->setFocus(Qt::OtherFocusReason);
         return false;
     }
-    if (!m_limits.check())
-        return false;
-    if (!m_save)
-        return true;
-    try {
-        m_save();
-    } catch (const EAbort &) {
-        reject(); // the refused right has been shown: the editing ends
-        return false;
-    } catch (const std::exception &e) {
-        if (!m_limits.explain(e))
-            ReportError(this, e);
-        return false;
-    }
-    return true;
+    return m_limits.save(this, m_save);
 }

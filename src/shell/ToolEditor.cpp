@@ -156,8 +156,6 @@ bool TToolEditorFrm::CloseQuery()
         ShowMessage(text, QStringLiteral("提示"));
         return false;
     }
-    if (!m_limits.check())
-        return false;
     TLink link = m_link;
     link.GroupId = 0;
     link.Title = edtTitle->text();
@@ -169,19 +167,14 @@ bool TToolEditorFrm::CloseQuery()
         link.lpParameters = programArguments();
     }
     link.Note = edtNote->text();
-    try {
+    const bool saved = m_limits.save(this, [&link] {
         if (link.Id == -1)
             link.Insert();
         else
             link.Update();
-    } catch (const EAbort &) {
-        reject(); // the refused right has been shown: the editing ends
+    });
+    if (!saved)
         return false;
-    } catch (const std::exception &e) {
-        if (!m_limits.explain(e))
-            ReportError(this, e);
-        return false;
-    }
     m_link = link;
     return true;
 }
