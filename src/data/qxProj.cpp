@@ -6,8 +6,6 @@
 
 #include <QHash>
 #include <QScopeGuard>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
 TKeyValue2 s_keyValues;
@@ -180,7 +178,9 @@ void TPickListSet::SetCount(int n)
     TDataSet *ds = DataSet();
     if (ds->RecordCount() >= n)
         return;
-    int key = gDatabase->Scalar(QStringLiteral("select max(Key) from options")).toInt();
+    gQuerySet->OpenSql(QStringLiteral("select max(Key) from options"));
+    TDataSet *q = gQuerySet->DataSet();
+    int key = q->IsEmpty() || q->FieldCount() == 0 ? 0 : q->Fields().first()->AsInteger();
     QList<int> added;
     {
         TTransaction transaction;
@@ -206,23 +206,25 @@ void TPickListSet::SetCount(int n)
 
 void TCompany::Load()
 {
-    QSqlQuery q = gDatabase->OpenQuery(QStringLiteral("select Id, CompanyName, Manager, Tel, Fax, "
-                                                      "Address, Zip, Profile, Updated "
-                                                      "from Company where Id=:Id"),
-                                       {{QStringLiteral("Id"), 0}});
-    if (!q.next())
+    if (gQuerySet->OpenSql(QStringLiteral("select * from Company where Id=:Id"),
+                           {{QStringLiteral("Id"), 0}})
+        != 1)
         return;
-    const QSqlRecord row = q.record();
-    Id = row.value(0).toInt();
-    CompanyName = row.value(1).toString();
-    Manager = row.value(2).toString();
-    Tel = row.value(3).toString();
-    Fax = row.value(4).toString();
-    Address = row.value(5).toString();
-    Zip = row.value(6).toString();
-    Profile = row.value(7).toString();
-    Updated = row.value(8).toBool();
-    // Exactly one row: the key is unique, so a second one cannot come.
+    TDataSet *ds = gQuerySet->DataSet();
+    auto text = [ds](const char *name) {
+        TField *f = ds->FindField(QLatin1String(name));
+        return f ? f->AsString() : QString();
+    };
+    Id = ds->FieldByName(QStringLiteral("Id"))->AsInteger();
+    CompanyName = text("CompanyName");
+    Manager = text("Manager");
+    Tel = text("Tel");
+    Fax = text("Fax");
+    Address = text("Address");
+    Zip = text("Zip");
+    Profile = text("Profile");
+    TField *updated = ds->FindField(QStringLiteral("Updated"));
+    Updated = updated && updated->AsBoolean();
 }
 
 bool TCompany::Exists() const
