@@ -266,6 +266,7 @@ bool TDatabase::isConnectionFailure(const QSqlError &e)
 TDatabase *const gDatabase = &s_database;
 
 int TDatabase::s_busyPatienceMs = 2000;
+int TDatabase::s_serverPatienceMs = 130000;
 
 TDatabase::TDatabase() = default;
 
@@ -502,6 +503,8 @@ QSqlQuery TDatabase::run(const QString &sql, const TDBParameters &params,
     for (;;) {
         QSqlError error;
         {
+            // The server's statement time-out, and a little more for the answer to travel.
+            const auto watched = m_watchdog.arm(connection(), s_serverPatienceMs);
             QSqlQuery q = runBound(sql, params, blobs, &error);
             if (error.type() == QSqlError::NoError)
                 return q;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/ConnStr.h"
+#include "data/ServerWatchdog.h"
 #include "platform/core/Exception.h"
 
 #include <QByteArray>
@@ -185,6 +186,10 @@ public:
     // asked whether to go on waiting (milliseconds; tests shorten it).
     static void setBusyPatience(int ms) { s_busyPatienceMs = ms; }
     static int busyPatience() { return s_busyPatienceMs; }
+    // How long a statement waits for a server that does not answer at all before the
+    // connection counts as lost (milliseconds; tests shorten it).
+    static void setServerPatience(int ms) { s_serverPatienceMs = ms; }
+    static int serverPatience() { return s_serverPatienceMs; }
 
 private:
     void ensureOpen();
@@ -199,6 +204,8 @@ private:
     [[noreturn]] void raiseTransactionError(const QSqlError &error, const QString &statement);
 
     static int s_busyPatienceMs;
+    static int s_serverPatienceMs;
+    TServerWatchdog m_watchdog;
 
     QString m_connStr;
     bool m_inTransaction = false;

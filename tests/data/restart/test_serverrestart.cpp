@@ -3,6 +3,8 @@
 #include "data/RecordSet.h"
 
 #include <QProcess>
+#include <QScopeGuard>
+#include <csignal>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -71,6 +73,23 @@ private Q_SLOTS:
         gDatabase->Execute(QStringLiteral("insert into t(Id) values (2)"));
         QCOMPARE(count(QStringLiteral("select count(*) from t")), 2);
         QCOMPARE(rec.count(), 0);
+    }
+
+    // The server process serving this connection freezes: the machine still takes the
+    // packets, nothing answers. The wait ends, the read is asked again on a new connection.
+    void frozenServerGivesUp()
+    {
+        const qint64 pid = gDatabase->Scalar(QStringLiteral("select pg_backend_pid()")).toLongLong();
+        QVERIFY(pid > 0);
+        QVERIFY(::kill(pid_t(pid), SIGSTOP) == 0);
+        const auto thaw = qScopeGuard([pid] { ::kill(pid_t(pid), SIGCONT); });
+        const int patience = TDatabase::serverPatience();
+        TDatabase::setServerPatience(1500);
+        const auto restore = qScopeGuard([patience] { TDatabase::setServerPatience(patience); });
+        MessageRecorder rec;
+        QCOMPARE(count(QStringLiteral("select count(*) from t")), 1);
+        QCOMPARE(rec.count(), 0);
+        QVERIFY(gDatabase->Scalar(QStringLiteral("select pg_backend_pid()")).toLongLong() != pid);
     }
 
     void serverStoppedThenBack()
