@@ -26,11 +26,17 @@ void TDataSet::calcRow(int row) const
     m_stateBeforeCalc = saved;
     self->m_state = TDataSetState::CalcFields;
     m_inCalc = true;
-    const auto restore = qScopeGuard([this, self, saved] {
+    bool calculated = false;
+    const auto restore = qScopeGuard([this, self, saved, &calculated] {
         self->m_state = saved;
         m_inCalc = false;
+        // A calculation that failed is not kept as the row's values: the next read tries
+        // again (and says why again) instead of showing empty values as if they were right.
+        if (!calculated)
+            m_calcRow = -1;
     });
     OnCalcFields(self);
+    calculated = true;
 }
 
 QVariant TDataSet::readField(const TField *field) const

@@ -657,6 +657,20 @@ void TestDataSet::calcFields()
     ds.setSort("Amount");
     ds.First();
     QCOMPARE(qty->AsFloat(), 1.0);
+
+    // A calculation that fails once is tried again at the next read, not cached as empty.
+    ds.setSort(QString());
+    ds.Last();
+    bool fail = true;
+    ds.OnCalcFields = [&](TDataSet *) {
+        if (fail)
+            throw Exception(QStringLiteral("价格表暂时不能读取"));
+        amount->setAsFloat(qty->AsFloat() * price->AsFloat());
+    };
+    ds.First();
+    QVERIFY_THROWS_EXCEPTION(Exception, amount->AsFloat());
+    fail = false;
+    QCOMPARE(amount->AsFloat(), 7.0);
 }
 
 void TestDataSet::lookupFollowsLookupSet()
