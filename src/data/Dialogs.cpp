@@ -1,6 +1,8 @@
 #include "data/Dialogs.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <cstdio>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,6 +18,12 @@ bool showBox(MsgKind kind, const QString &text, const QString &title = QString()
 {
     if (responder())
         return responder()(kind, text);
+    // Without windows (a command-line run, a service) there is nobody to click: the text
+    // goes to standard error and the answer is the cautious one.
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        fprintf(stderr, "%s\n", text.trimmed().toLocal8Bit().constData());
+        return false;
+    }
 
     QMessageBox box(QApplication::activeWindow());
     if (!title.isEmpty())
