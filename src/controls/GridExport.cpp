@@ -114,15 +114,7 @@ QString formatLiteral(const QString &text)
 QString excelNumberSection(const QString &section)
 {
     qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < section.size(); ++i) {
-        const QChar c = section[i];
-        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
+    if (!NumberFormatDigitSpan(section, first, last))
         return formatLiteral(section);
     const QString digits = section.mid(first, last - first + 1);
     const qsizetype dot = digits.indexOf(u'.');

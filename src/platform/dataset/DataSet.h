@@ -537,6 +537,10 @@ private:
     QList<TDataLink *> m_links;
 };
 
+// The span of a number display format section that holds its digits: from the first to the
+// last of "0#.,". False when the section has none (a literal text).
+bool NumberFormatDigitSpan(const QString &section, qsizetype &first, qsizetype &last);
+
 // Quotes text as a string literal of the filter language: "O'Neil" -> 'O''Neil'.
 QString QuoteFilterString(const QString &text);
 // The typed text as it reads literally inside a like pattern, its wildcards bracketed:

@@ -25,15 +25,7 @@ QString formatFloat(const QString &format, double value)
         f = sections[2];
     }
     qsizetype first = -1, last = -1;
-    for (qsizetype i = 0; i < f.size(); ++i) {
-        const QChar c = f[i];
-        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
+    if (!NumberFormatDigitSpan(f, first, last))
         return f;
     auto stripQuotes = [](QString s) {
         s.remove(u'"');
@@ -575,4 +567,18 @@ TField *CreateField(TDataSet *dataSet, TFieldType type, const QString &name, TFi
         return new TBlobField(dataSet, name, kind);
     }
     return nullptr;
+}
+
+bool NumberFormatDigitSpan(const QString &section, qsizetype &first, qsizetype &last)
+{
+    first = last = -1;
+    for (qsizetype i = 0; i < section.size(); ++i) {
+        const QChar c = section[i];
+        if (c == u'0' || c == u'#' || c == u'.' || c == u',') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return first >= 0;
 }
