@@ -24,24 +24,29 @@ bool isEditing(const TDataSet *ds)
     return ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert;
 }
 
-// Text as the tables keep it: an empty text is '', never null, so that a condition such as
-// Brand='' finds it on both engines.
+// Goods texts as the goods table keeps them: an empty text is '', never null, so that a
+// condition such as Brand='' finds it on both engines.
 QVariant textValue(const TField *field)
 {
     const QString text = field->AsString();
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// Every field a parameter of its own name: texts as text, numbers as they stand (null when
-// empty).
+// Every field a parameter of its own name, bound as it stands (an empty field as null).
 TDBParameters fieldParams(const QList<TField *> &fields)
 {
     TDBParameters params;
-    for (TField *f : fields) {
-        const bool isText = f->DataType() == TFieldType::String
-                || f->DataType() == TFieldType::WideString || f->DataType() == TFieldType::Memo;
-        params.append({f->FieldName(), isText ? textValue(f) : f->AsVariant()});
-    }
+    for (TField *f : fields)
+        params.append({f->FieldName(), f->AsVariant()});
+    return params;
+}
+
+// The goods' texts: as text, an empty one as ''.
+TDBParameters textParams(const QList<TField *> &fields)
+{
+    TDBParameters params;
+    for (TField *f : fields)
+        params.append({f->FieldName(), textValue(f)});
     return params;
 }
 
@@ -301,9 +306,10 @@ void TWareSet::Save()
     params.append(
             {QStringLiteral("ClassId"),
              ClassIdFld->AsString().isEmpty() ? QVariant() : QVariant(ClassIdFld->AsString())});
-    params += fieldParams({CodeFld, NameFld, PartNoFld, BrandFld, PackageFld, BarcodeFld, LookIdFld,
-                           UnitFld, NoteFld, CostPriceFld, InnerPriceFld, SalePrice1Fld,
-                           SalePrice2Fld, SalePrice3Fld});
+    params += textParams({CodeFld, NameFld, PartNoFld, BrandFld, PackageFld, BarcodeFld, LookIdFld,
+                          UnitFld, NoteFld});
+    params += fieldParams({CostPriceFld, InnerPriceFld, SalePrice1Fld, SalePrice2Fld,
+                           SalePrice3Fld});
     params.append({QStringLiteral("ProfitRate"), ProfitRateFld->AsInteger()});
     saveMasterRecord(
             ds, IdFld, QStringLiteral("Ware"),

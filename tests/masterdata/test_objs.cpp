@@ -74,8 +74,8 @@ private Q_SLOTS:
         set.Save();
         QCOMPARE(set.IdFld->AsInteger(), 8);
         QCOMPARE(scalar("select Name from employee where Id=8").toString(), QStringLiteral("李四"));
-        // An empty text that names nothing is stored as ''.
-        QCOMPARE(scalar("select count(*) from employee where Id=8 and Tel=''").toInt(), 1);
+        // An employee's empty field is stored as null (only goods keep '').
+        QCOMPARE(scalar("select count(*) from employee where Id=8 and Tel is null").toInt(), 1);
 
         QVERIFY(set.DataSet()->Locate("Id", 1));
         set.DataSet()->Edit();
