@@ -1,3 +1,4 @@
+#include "masterdata/Objs.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 
@@ -13,10 +14,25 @@ namespace {
 //     SetAutoBackupHook([] { ... });
 void RegisterWindows() { }
 
+// The shared data every window reads, one splash step each: the goods captions, then the
+// master-data sets in the order the lookups need them.
+void RegisterStartupLoaders()
+{
+    StartupLoaders::Set(StartupStep::SharedSettings, [] { gWareLabels.Load(); });
+    StartupLoaders::Set(StartupStep::ClientSet, [] { OpenGlobalSet(gClientSet); });
+    StartupLoaders::Set(StartupStep::EmployeeSet, [] { OpenGlobalSet(gEmployeeSet); });
+    StartupLoaders::Set(StartupStep::HouseSet, [] { OpenGlobalSet(gHouseSet); });
+    StartupLoaders::Set(StartupStep::WareSet, [] { OpenGlobalSet(gWareSet); });
+    StartupLoaders::Set(StartupStep::SaleTypeSet, [] { OpenGlobalSet(gSaleTypeSet); });
+    StartupLoaders::Set(StartupStep::OrderTypeSet, [] { OpenGlobalSet(gOrderTypeSet); });
+    StartupLoaders::Set(StartupStep::UnitSet, [] { OpenGlobalSet(gUnitSet); });
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     RegisterWindows();
+    RegisterStartupLoaders();
     return RunApplication(argc, argv);
 }

@@ -3,7 +3,6 @@
 #include "data/qxProj.h"
 
 #include <QScopeGuard>
-#include <type_traits>
 
 TWareLabels gWareLabels;
 
@@ -503,19 +502,13 @@ void TUnitSet::Delete()
 
 void CreateGlobalMasterDataSets()
 {
-    auto open = [](auto *&set) {
-        using Set = std::remove_pointer_t<std::remove_reference_t<decltype(set)>>;
-        if (!set)
-            set = new Set;
-        set->Open();
-    };
-    open(gClientSet);
-    open(gEmployeeSet);
-    open(gHouseSet);
-    open(gWareSet);
-    open(gSaleTypeSet);
-    open(gOrderTypeSet);
-    open(gUnitSet);
+    OpenGlobalSet(gClientSet);
+    OpenGlobalSet(gEmployeeSet);
+    OpenGlobalSet(gHouseSet);
+    OpenGlobalSet(gWareSet);
+    OpenGlobalSet(gSaleTypeSet);
+    OpenGlobalSet(gOrderTypeSet);
+    OpenGlobalSet(gUnitSet);
 }
 
 TWareClassSet *GetWareClassSet()

@@ -271,6 +271,14 @@ extern TSaleTypeSet *gSaleTypeSet;
 extern TOrderTypeSet *gOrderTypeSet;
 extern TUnitSet *gUnitSet;
 void CreateGlobalMasterDataSets();
+// Creates one of them when it does not exist yet, and (re)opens it: one start-up step each.
+template<class Set>
+void OpenGlobalSet(Set *&set)
+{
+    if (!set)
+        set = new Set;
+    set->Open();
+}
 
 // Created and loaded (opened) at their first use, through the two getters.
 extern TWareClassSet *gWareClassSet;
