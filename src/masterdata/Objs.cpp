@@ -261,8 +261,9 @@ TWareSet::TWareSet()
                                      {.label = QString::fromUtf8(label)});
     };
     IdFld = AddField<TIntegerField>(QStringLiteral("Id"), {.label = QStringLiteral("ID")});
-    // The class is kept by its code; its name and path are shown by the windows' lookups.
-    ClassIdFld = text("ClassId", 50, QStringLiteral("ClassId"));
+    // The class is kept by its code; the key field brings the class's name and path, which
+    // the goods key fields of documents look up in turn.
+    ClassIdFld = new TWareClassIdFld(DataSet());
     CodeFld = text("Code", 30, QStringLiteral("货号"));
     NameFld = text("Name", 30, gWareLabels.Name);
     LookIdFld = text("LookId", 30, QStringLiteral("助查码"));
@@ -527,6 +528,50 @@ TBankSet *GetBankSet()
         gBankSet->Open();
     }
     return gBankSet;
+}
+
+// ------------------------------------------------------------------------------------------
+// TWareClassIdFld
+
+namespace {
+TWareClassIdFld::Picker &wareClassPicker()
+{
+    static TWareClassIdFld::Picker picker;
+    return picker;
+}
+} // namespace
+
+TWareClassIdFld::TWareClassIdFld(TDataSet *host)
+    : TWideStringField(host, QStringLiteral("ClassId"))
+{
+    setSize(50);
+    setDisplayLabel(QStringLiteral("ClassId"));
+    TDataSet *classes = GetWareClassSet()->DataSet();
+    NameFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassName"),
+                                               QStringLiteral("货品类别"), classes,
+                                               QStringLiteral("Code"), QStringLiteral("Name"));
+    PathFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassPath"),
+                                               QStringLiteral("货品分类"), classes,
+                                               QStringLiteral("Code"), QStringLiteral("Path"));
+}
+
+void TWareClassIdFld::setPicker(Picker picker)
+{
+    wareClassPicker() = std::move(picker);
+}
+
+bool TWareClassIdFld::Pick()
+{
+    TDataSet *host = DataSet();
+    const Picker &picker = wareClassPicker();
+    if (!picker || !host->Active())
+        return false;
+    const std::optional<QString> code = picker(AsString());
+    if (!code)
+        return false;
+    host->Edit();
+    setAsString(*code);
+    return true;
 }
 
 // ------------------------------------------------------------------------------------------

@@ -9,6 +9,8 @@
 
 #include <QHash>
 #include <QString>
+#include <functional>
+#include <optional>
 
 // The nine renamable goods captions (settings keys 10 to 18). A set takes them when it is
 // constructed, so one built before a change keeps the old captions.
@@ -28,6 +30,47 @@ struct TWareLabels
     void Load();
 };
 extern TWareLabels gWareLabels;
+
+// A lookup field of type F next to the key field, on the key field's data set: it shows the
+// result column of the row of the lookup data set whose lookupKey column holds the key. A
+// size of -1 keeps the field class's own width.
+template<class F>
+F *NewLookupField(TField *key, const QString &name, const QString &label, TDataSet *lookup,
+                  const QString &lookupKey, const QString &result, int size = -1,
+                  bool visible = true)
+{
+    F *field = new F(key->DataSet(), name, TFieldKind::Lookup);
+    field->setDisplayLabel(label);
+    if (size >= 0)
+        field->setSize(size);
+    field->setVisible(visible);
+    field->setKeyFields(key->FieldName());
+    field->setLookupDataSet(lookup);
+    field->setLookupKeyFields(lookupKey);
+    field->setLookupResultField(result);
+    return field;
+}
+
+// The goods class kept by its code, with its name and full path looked up in the goods
+// classes (loaded at the first such field).
+class TWareClassIdFld : public TWideStringField
+{
+public:
+    explicit TWareClassIdFld(TDataSet *host);
+
+    // The goods-class picker belongs to the windows built on this unit, which install it:
+    // given the current code it returns the chosen one, or nothing when the user cancels.
+    using Picker = std::function<std::optional<QString>(const QString &current)>;
+    static void setPicker(Picker picker);
+
+    // Lets the user choose a class in the picker; a choice puts the host into edit state and
+    // takes the code. Returns whether a code was taken (never without a picker or on a
+    // closed host).
+    bool Pick();
+
+    TWideStringField *NameFld;
+    TWideStringField *PathFld;
+};
 
 // Base of the four editable sets: Save is theirs to fill in; Cancel and Append act on the
 // local rows only.
@@ -127,7 +170,7 @@ public:
     double LastInPrice() const;
 
     TIntegerField *IdFld;
-    TWideStringField *ClassIdFld;
+    TWareClassIdFld *ClassIdFld;
     TWideStringField *CodeFld;
     TWideStringField *NameFld;
     TWideStringField *LookIdFld;
