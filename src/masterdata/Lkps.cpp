@@ -16,18 +16,17 @@ TDataSet *globalCache(Set *&set)
     return set->DataSet();
 }
 
-// The key column itself: hidden unless told otherwise, with its caption when it has one.
-void initKey(TField *key, const QString &label, bool visible = false)
+// The key column itself: hidden, with its caption when it has one.
+void initKey(TField *key, const QString &label)
 {
-    key->setVisible(visible);
-    if (!label.isEmpty())
-        key->setDisplayLabel(label);
+    applyFieldOptions(key, {.visible = false, .label = label});
 }
 
 TWideStringField *nameLookup(TField *key, const QString &name, const QString &label,
                              TDataSet *lookup, int size = -1)
 {
-    return NewLookupField<TWideStringField>(key, name, label, lookup, idKey, nameColumn, size);
+    return NewLookupField<TWideStringField>(key, name, lookup, idKey, nameColumn,
+                                            {.size = size, .label = label});
 }
 
 TIdPicker &clientPicker()
@@ -75,8 +74,9 @@ TClientIdFld::TClientIdFld(TDataSet *host)
             {"ClientBankId", "银行帐号", "BankId"},
     };
     for (const auto &d : details)
-        NewLookupField<TWideStringField>(this, QString::fromLatin1(d[0]), QString::fromUtf8(d[1]),
-                                         clients, idKey, QString::fromLatin1(d[2]));
+        NewLookupField<TWideStringField>(this, QString::fromLatin1(d[0]), clients, idKey,
+                                         QString::fromLatin1(d[2]),
+                                         {.label = QString::fromUtf8(d[1])});
 }
 
 void TClientIdFld::setPicker(TIdPicker picker)
@@ -112,14 +112,15 @@ TWareIdFld::TWareIdFld(TDataSet *host)
     TDataSet *wares = globalCache(gWareSet);
     auto text = [this, wares](const char *name, const QString &label, const char *result,
                               int size = -1) {
-        return NewLookupField<TWideStringField>(this, QString::fromLatin1(name), label, wares,
-                                                idKey, QString::fromLatin1(result), size);
+        return NewLookupField<TWideStringField>(this, QString::fromLatin1(name), wares, idKey,
+                                                QString::fromLatin1(result),
+                                                {.size = size, .label = label});
     };
     // Prices and the commission rate are there for the documents' arithmetic, not to be seen.
     auto price = [this, wares](const char *name, const char *label, const char *result) {
-        return NewLookupField<TFloatField>(this, QString::fromLatin1(name),
-                                           QString::fromUtf8(label), wares, idKey,
-                                           QString::fromLatin1(result), -1, false);
+        return NewLookupField<TFloatField>(
+                this, QString::fromLatin1(name), wares, idKey, QString::fromLatin1(result),
+                {.visible = false, .label = QString::fromUtf8(label)});
     };
     CodeFld = text("WareCode", QStringLiteral("货号"), "Code");
     LookIdFld = text("WareLookId", QStringLiteral("助查码"), "LookId");
@@ -131,9 +132,9 @@ TWareIdFld::TWareIdFld(TDataSet *host)
     BarCodeFld = text("WareBarCode", gWareLabels.Barcode, "Barcode");
     CostPriceFld = price("WareCostPrice", "入库价", "CostPrice");
     InnerPriceFld = price("WareInnerPrice", "结算价", "InnerPrice");
-    ProfitRateFld = NewLookupField<TIntegerField>(this, QStringLiteral("WareProfitRate"),
-                                                  QStringLiteral("提成率"), wares, idKey,
-                                                  QStringLiteral("ProfitRate"), -1, false);
+    ProfitRateFld = NewLookupField<TIntegerField>(
+            this, QStringLiteral("WareProfitRate"), wares, idKey, QStringLiteral("ProfitRate"),
+            {.visible = false, .label = QStringLiteral("提成率")});
     SalePrice1Fld = price("WareSalePrice1", "销售价1", "SalePrice1");
     SalePrice2Fld = price("WareSalePrice2", "销售价2", "SalePrice2");
     SalePrice3Fld = price("WareSalePrice3", "销售价3", "SalePrice3");
@@ -255,7 +256,7 @@ TUnitIdFld::TUnitIdFld(TDataSet *host)
     initKey(this, QStringLiteral("UnitId"));
     TDataSet *units = globalCache(gUnitSet);
     NameFld = nameLookup(this, QStringLiteral("UnitName"), QStringLiteral("包装单位"), units, 30);
-    RateFld = NewLookupField<TFloatField>(this, QStringLiteral("UnitRate"),
-                                          QStringLiteral("换算率"), units, idKey,
-                                          QStringLiteral("Rate"));
+    RateFld = NewLookupField<TFloatField>(this, QStringLiteral("UnitRate"), units, idKey,
+                                          QStringLiteral("Rate"),
+                                          {.label = QStringLiteral("换算率")});
 }

@@ -547,12 +547,12 @@ TWareClassIdFld::TWareClassIdFld(TDataSet *host)
     setSize(50);
     setDisplayLabel(QStringLiteral("ClassId"));
     TDataSet *classes = GetWareClassSet()->DataSet();
-    NameFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassName"),
-                                               QStringLiteral("货品类别"), classes,
-                                               QStringLiteral("Code"), QStringLiteral("Name"));
-    PathFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassPath"),
-                                               QStringLiteral("货品分类"), classes,
-                                               QStringLiteral("Code"), QStringLiteral("Path"));
+    NameFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassName"), classes,
+                                               QStringLiteral("Code"), QStringLiteral("Name"),
+                                               {.label = QStringLiteral("货品类别")});
+    PathFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassPath"), classes,
+                                               QStringLiteral("Code"), QStringLiteral("Path"),
+                                               {.label = QStringLiteral("货品分类")});
 }
 
 void TWareClassIdFld::setPicker(Picker picker)

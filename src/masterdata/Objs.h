@@ -32,18 +32,14 @@ struct TWareLabels
 extern TWareLabels gWareLabels;
 
 // A lookup field of type F next to the key field, on the key field's data set: it shows the
-// result column of the row of the lookup data set whose lookupKey column holds the key. A
-// size of -1 keeps the field class's own width.
+// result column of the row of the lookup data set whose lookupKey column holds the key; the
+// options give its caption, width and visibility as for any declared field.
 template<class F>
-F *NewLookupField(TField *key, const QString &name, const QString &label, TDataSet *lookup,
-                  const QString &lookupKey, const QString &result, int size = -1,
-                  bool visible = true)
+F *NewLookupField(TField *key, const QString &name, TDataSet *lookup, const QString &lookupKey,
+                  const QString &result, const TFieldOptions &options = {})
 {
     F *field = new F(key->DataSet(), name, TFieldKind::Lookup);
-    field->setDisplayLabel(label);
-    if (size >= 0)
-        field->setSize(size);
-    field->setVisible(visible);
+    applyFieldOptions(field, options);
     field->setKeyFields(key->FieldName());
     field->setLookupDataSet(lookup);
     field->setLookupKeyFields(lookupKey);
