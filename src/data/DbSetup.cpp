@@ -74,14 +74,10 @@ void CheckDatabase()
             columns << c.name;
         const QString sql = QStringLiteral("select %1 from %2 where 1=0")
                                     .arg(columns.join(QLatin1Char(',')), table.name);
+        // Only a refused statement means a foreign schema; a damaged, locked or lost database
+        // raises its own error, which passes through.
         try {
             gDatabase->OpenQuery(sql);
-        } catch (const EConnectionLost &) {
-            throw;
-        } catch (const EDatabaseBusy &) {
-            throw;
-        } catch (const EStorageError &) {
-            throw;
         } catch (const EStatementError &e) {
             const QString hint = gDatabase->IsSqlite()
                     ? QString()

@@ -150,12 +150,12 @@ bool StartSystemTool(const QString &windowsName, const QStringList &arguments)
 
 bool RunSystemTool(const QString &windowsName, const QStringList &arguments)
 {
+    if (StartSystemTool(windowsName, arguments))
+        return true;
     const QString key = toolKey(windowsName);
     const QStringList &candidates = toolCandidates(key);
     const QString program = SystemToolProgram(windowsName);
     if (!program.isEmpty()) {
-        if (startDetached(program, arguments))
-            return true;
         ShowError(QStringLiteral("无法启动 %1.").arg(program));
         return false;
     }

@@ -43,11 +43,6 @@ TApplication::ExceptionHandler TApplication::SetExceptionHandler(ExceptionHandle
     return SetErrorReporter(std::move(handler));
 }
 
-void TApplication::HandleException(QObject *sender, const std::exception &error)
-{
-    ReportError(sender, error);
-}
-
 QString ExceptionClassName(const std::exception &error)
 {
     const char *mangled = typeid(error).name();

@@ -23,9 +23,6 @@ public:
     // Installs the handler and returns the previous one. Without a handler an error is shown
     // in an information box.
     static ExceptionHandler SetExceptionHandler(ExceptionHandler handler);
-
-    // What notify does with an error caught from `sender`; never raises.
-    static void HandleException(QObject *sender, const std::exception &error);
 };
 
 // Shows the hourglass while it lives (also when an error ends the work early).
