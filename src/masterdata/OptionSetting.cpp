@@ -353,7 +353,8 @@ bool TOptionSettingFrm::CloseQuery()
 {
     if (!TADlgFrm::CloseQuery())
         return false;
-    // OK pressed from the keyboard leaves the focus in the memo: its typing counts too.
+    // OK pressed while the memo keeps the focus (by a script, say) never saw it exit: its
+    // typing counts too.
     if (m_memoDirty)
         Memo1Exit();
 
