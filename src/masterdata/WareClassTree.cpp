@@ -16,7 +16,7 @@
 
 namespace {
 
-// Changing the classes is part of keeping the goods.
+// Changing the classes needs the right that keeps the goods.
 constexpr int wareRight = 14;
 
 constexpr int codeRole = Qt::UserRole;
@@ -38,7 +38,7 @@ QString nodeCaption(const QString &code, const QString &name)
     return code + QLatin1Char('-') + name;
 }
 
-// The class name part of a node's caption: what follows the code and the hyphen.
+// The class name in a node's caption: what follows the code and the hyphen.
 QString nodeName(const QTreeWidgetItem *node)
 {
     const QString code = TWareClassTree::NodeCode(node);
