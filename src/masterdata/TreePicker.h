@@ -22,6 +22,12 @@ public:
     QPushButton *Button2; // "取消"
     QPushButton *edtBtn1; // "高级 ▼"
     QWidget *Panel1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    bool m_placed = false;
 };
 
 // "选择 货品类别".
@@ -38,6 +44,10 @@ public:
     QString GetSelectedCode() const;
 
     TWareClassTree *Tree;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 };
 
 // Lets the user choose a goods class, starting at `code`. On OK `code` takes the chosen one

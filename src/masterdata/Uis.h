@@ -10,6 +10,8 @@
 #include <QObject>
 #include <QString>
 #include <QTreeWidget>
+#include <functional>
+#include <optional>
 
 class QTreeWidgetItem;
 class TqxPopupMenu;
@@ -86,10 +88,23 @@ public:
     // The tree's menu: "刷新", "-", "添加子类", "添加同类", "-", "修改", "删除(包含子级)".
     TqxPopupMenu *PopupMenu() const { return m_menu; }
 
+    // Asks the user for a class name: the box's title and prompt and the text it starts
+    // with; nothing when the user cancels. Replaceable so that scripted runs and tests can
+    // answer; an empty asker restores the real box. Returns the previous one.
+    using NameAsker = std::function<std::optional<QString>(
+            QWidget *parent, const QString &title, const QString &prompt, const QString &text)>;
+    static NameAsker SetNameAsker(NameAsker asker);
+
 signals:
     // The selected node changed; `code` is its class code (empty for the root).
     void OnChange(const QString &code);
 
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
+    std::optional<QString> askName(const QString &title, const QString &prompt,
+                                   const QString &text = QString());
+
     TqxPopupMenu *m_menu;
 };

@@ -1,0 +1,387 @@
+#include "masterdata/WarePicker.h"
+
+#include "controls/qxCtrls.h"
+#include "controls/qxDBGrids.h"
+#include "data/qxProj.h"
+#include "masterdata/Objs.h"
+#include "masterdata/Picker.h"
+#include "masterdata/Uis.h"
+#include "platform/core/Guard.h"
+#include "platform/dataset/DataSet.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int layoutKey = 101;
+
+TWarePickerFrm::WareInfoHook &wareInfoHook()
+{
+    static TWarePickerFrm::WareInfoHook hook;
+    return hook;
+}
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+QLabel *addReferenceRow(QFormLayout *form, QWidget *parent, const QString &caption,
+                        const QString &name)
+{
+    auto *value = new QLabel(parent);
+    value->setObjectName(name);
+    value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->addRow(caption, value);
+    return value;
+}
+
+} // namespace
+
+TWarePickerFrm::WareInfoHook TWarePickerFrm::SetWareInfoHook(WareInfoHook hook)
+{
+    WareInfoHook old = std::move(wareInfoHook());
+    wareInfoHook() = std::move(hook);
+    return old;
+}
+
+TWarePickerFrm::TWarePickerFrm(QWidget *owner)
+    : TaFrm(owner, Qt::Window)
+    , m_wares(std::make_unique<TWareSet>())
+{
+    setObjectName(QStringLiteral("WarePickerFrm"));
+    setWindowTitle(QStringLiteral("选择一个货品"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    auto *outer = new QVBoxLayout(this);
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    outer->addWidget(Splitter1, 1);
+
+    // 1. The class tree; a chosen class filters the goods to it and the classes below it.
+    WareClassTree1 = new TWareClassTree(Splitter1);
+    Splitter1->addWidget(WareClassTree1);
+    WareClassTree1->BuildTree();
+    connect(WareClassTree1, &TWareClassTree::OnChange, this, [this](const QString &code) {
+        Guarded(this, [&] { m_wares->setClassId(code); });
+    });
+
+    auto *centre = new QWidget(Splitter1);
+    auto *centreLayout = new QVBoxLayout(centre);
+    centreLayout->setContentsMargins(0, 0, 0, 0);
+    Panel2 = new QWidget(centre);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(0, 0, 0, 0);
+    Label1 = new QLabel(QStringLiteral("搜索(&L)"), Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cmbItem1 = new TqxComboBox(Panel2);
+    cmbItem1->setObjectName(QStringLiteral("cmbItem1"));
+    cmbItem1->setEditable(false);
+    Label1->setBuddy(cmbItem1);
+    Label2 = new QLabel(QStringLiteral("值为(F3)"), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    edtValue1 = new TqxEdit(Panel2);
+    edtValue1->setObjectName(QStringLiteral("edtValue1"));
+    Button1 = makeButton(Panel2, QStringLiteral("选入"), QStringLiteral("Button1"));
+    Button2 = makeButton(Panel2, QStringLiteral("其它 ▼"), QStringLiteral("Button2"));
+    bar->addWidget(Label1);
+    bar->addWidget(cmbItem1);
+    bar->addWidget(Label2);
+    bar->addWidget(edtValue1, 1);
+    bar->addWidget(Button1);
+    bar->addWidget(Button2);
+    centreLayout->addWidget(Panel2);
+
+    // 2. The own goods set behind the grid.
+    DataSource1 = new TDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    m_wares->Open();
+    DataSource1->setDataSet(m_wares->DataSet());
+
+    // 3. The grid, its layout and its menu.
+    DBGrid1 = new TqxDBGrid(centre);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setOptions(DBGrid1->Options() | dgRowSelect | dgAlwaysShowSelection);
+    DBGrid1->setDataSource(DataSource1);
+    DBGrid1->setTag(layoutKey);
+    DBGrid1->LoadLayout(layoutKey);
+    centreLayout->addWidget(DBGrid1, 1);
+    Splitter1->addWidget(centre);
+
+    TqxPopupMenu *menu = DBGrid1->PopupMenuQx();
+    AddMenuItem(menu, QStringLiteral("-"), true);
+    AddMenuItem(menu, QStringLiteral("修改"), true, [this] { EditCurrentWare(); });
+    AddMenuItem(menu, QStringLiteral("新增"), true, [this] { NewWare(); });
+    AddMenuItem(menu, QStringLiteral("-"), true);
+    Label3 = AddMenuItem(menu, QStringLiteral("信息参考"), true, [this] { Label3Click(); });
+    N1 = AddMenuItem(menu, QStringLiteral("刷新"), true, [this] { N1Click(); });
+    Label3->setEnabled(bool(wareInfoHook()));
+    // The hook may come after the picker was made.
+    connect(menu, &QMenu::aboutToShow, this, [this] { Label3->setEnabled(bool(wareInfoHook())); });
+    connect(Button2, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { DBGrid1->PopupButtonClick(Button2); }); });
+
+    RightPanel1 = new QGroupBox(QStringLiteral("参考信息"), Splitter1);
+    RightPanel1->setObjectName(QStringLiteral("RightPanel1"));
+    auto *reference = new QFormLayout(RightPanel1);
+    m_lastPrice = addReferenceRow(reference, RightPanel1, QStringLiteral("最近售价"),
+                                  QStringLiteral("lblLastPrice1"));
+    m_lowestPrice = addReferenceRow(reference, RightPanel1, QStringLiteral("最低售价"),
+                                    QStringLiteral("lblLowestPrice1"));
+    m_highestPrice = addReferenceRow(reference, RightPanel1, QStringLiteral("最高售价"),
+                                     QStringLiteral("lblHighestPrice1"));
+    m_avgPrice = addReferenceRow(reference, RightPanel1, QStringLiteral("平均售价"),
+                                 QStringLiteral("lblAvgPrice1"));
+    Splitter1->addWidget(RightPanel1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({169, 460, 160});
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *bottom = new QHBoxLayout(Panel3);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(new QLabel(QStringLiteral("提示: 在表格中用上下键移动记录,回车或双击选入"), Panel3));
+    bottom->addStretch(1);
+    CheckBox1 = new QCheckBox(QStringLiteral("显示货品类别"), Panel3);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox2 = new QCheckBox(QStringLiteral("显示参考信息"), Panel3);
+    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    bottom->addWidget(CheckBox1);
+    bottom->addWidget(CheckBox2);
+    outer->addWidget(Panel3);
+
+    // 4. The search fields, with the one chosen last time.
+    const QList<TField *> fields = {m_wares->LookIdFld, m_wares->NameFld, m_wares->PartNoFld,
+                                    m_wares->BarcodeFld};
+    for (TField *field : fields)
+        cmbItem1->addItem(field->DisplayLabel(), int(m_wares->DataSet()->Fields().indexOf(field)));
+    cmbItem1->setCurrentIndex(0);
+    const int stored = gKeyValues->GetInt(SettingKey::WarePickerSearchField);
+    if (stored >= 0 && stored < cmbItem1->count())
+        cmbItem1->setCurrentIndex(stored);
+    connect(cmbItem1, &QComboBox::activated, this,
+            [this](int index) { Guarded(this, [&] { cmbItem1Select(index); }); });
+    connect(edtValue1, &QLineEdit::textChanged, this,
+            [this] { Guarded(this, [this] { edtValue1Change(); }); });
+
+    // 5. The class tree and the reference panel as they were left.
+    CheckBox1->setChecked(gKeyValues->GetBool(SettingKey::WarePickerCheck1));
+    CheckBox2->setChecked(gKeyValues->GetBool(SettingKey::WarePickerCheck2));
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { CheckBox1Click(); }); });
+    connect(CheckBox2, &QCheckBox::clicked, this, [this] { Guarded(this, [this] { CheckBox2Click(); }); });
+    CheckBox1Click();
+    CheckBox2Click();
+
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { Guarded(this, [this] { Button1Click(); }); });
+    connect(DataSource1, &TDataSource::scrolled, this, [this] { Guarded(this, [this] { updateReference(); }); });
+    connect(DataSource1, &TDataSource::dataSetChanged, this,
+            [this] { Guarded(this, [this] { updateReference(); }); });
+
+    setTabOrder(cmbItem1, edtValue1);
+    setTabOrder(edtValue1, DBGrid1);
+    // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    resize(800, 500);
+}
+
+TWarePickerFrm::~TWarePickerFrm()
+{
+    // The tree and the grid go before the goods set they show.
+    delete WareClassTree1;
+    delete DBGrid1;
+    DataSource1->setDataSet(nullptr);
+}
+
+int TWarePickerFrm::SelectedWareId() const
+{
+    TDataSet *ds = m_wares->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return 0;
+    return m_wares->IdFld->AsInteger();
+}
+
+void TWarePickerFrm::Button1Click()
+{
+    TDataSet *ds = m_wares->DataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    if (m_detail)
+        m_detail->AddWare(m_wares->IdFld->AsInteger(), QString(), QString(), QString());
+    else
+        accept();
+}
+
+void TWarePickerFrm::NewWare()
+{
+    AddWareTo(m_wares.get(), false);
+    if (gWareSet)
+        gWareSet->Refresh();
+}
+
+void TWarePickerFrm::EditCurrentWare()
+{
+    EditWareIn(this, m_wares.get());
+    if (gWareSet)
+        gWareSet->Refresh();
+}
+
+void TWarePickerFrm::N1Click()
+{
+    m_wares->Open();
+}
+
+void TWarePickerFrm::Label3Click()
+{
+    if (wareInfoHook())
+        wareInfoHook()(this, SelectedWareId());
+}
+
+void TWarePickerFrm::edtValue1Change()
+{
+    TDataSet *ds = m_wares->DataSet();
+    if (!ds->Active())
+        return;
+    ds->setFiltered(false);
+    const QString text = edtValue1->text();
+    const int index = cmbItem1->currentData().isValid() ? cmbItem1->currentData().toInt() : -1;
+    if (text.isEmpty() || index < 0 || index >= ds->FieldCount())
+        return;
+    // The search replaces the class filter: it looks over all goods. The typed text matches
+    // itself.
+    ds->setFilter(ds->Fields().at(index)->FieldName() + QStringLiteral(" like ")
+                  + LikeContainsPattern(text));
+    ds->setFiltered(true);
+}
+
+void TWarePickerFrm::cmbItem1Select(int index)
+{
+    gKeyValues->SetInt(SettingKey::WarePickerSearchField, index);
+    edtValue1Change();
+}
+
+void TWarePickerFrm::CheckBox1Click()
+{
+    WareClassTree1->setVisible(CheckBox1->isChecked());
+    gKeyValues->SetBool(SettingKey::WarePickerCheck1, CheckBox1->isChecked());
+}
+
+void TWarePickerFrm::CheckBox2Click()
+{
+    // The splitter keeps its handle at the panel's left edge by itself.
+    RightPanel1->setVisible(CheckBox2->isChecked());
+    gKeyValues->SetBool(SettingKey::WarePickerCheck2, CheckBox2->isChecked());
+    updateReference();
+}
+
+void TWarePickerFrm::updateReference()
+{
+    // The figures cost a query each: only while the panel is there to show them.
+    if (!RightPanel1->isVisibleTo(this))
+        return;
+    const bool any = SelectedWareId() != 0;
+    auto show = [any](QLabel *label, double value) {
+        label->setText(any ? QString::number(value, 'f', 2) : QString());
+    };
+    show(m_lastPrice, any ? m_wares->LastInPrice() : 0);
+    show(m_lowestPrice, any ? m_wares->LowestInPrice() : 0);
+    show(m_highestPrice, any ? m_wares->HighestInPrice() : 0);
+    show(m_avgPrice, any ? m_wares->AvgInPrice() : 0);
+}
+
+void TWarePickerFrm::focusSearch()
+{
+    edtValue1->setFocus(Qt::ShortcutFocusReason);
+    edtValue1->selectAll();
+}
+
+bool TWarePickerFrm::formKeyDown(const QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        focusSearch();
+        return true;
+    }
+    return false;
+}
+
+bool TWarePickerFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TaFrm::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (formKeyDown(key))
+        return true;
+    if (watched == edtValue1) {
+        if (PickerKeys::isPlainEnter(key)) {
+            edtValue1->selectAll();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            if (!m_wares->DataSet()->IsEmpty())
+                DBGrid1->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    } else if (watched == DBGrid1) {
+        if (PickerKeys::isPlainEnter(key)) {
+            Button1->click();
+            return true;
+        }
+        if (PickerKeys::typesCharacter(key) && PickerKeys::typeIntoSearch(key, edtValue1))
+            return true;
+    }
+    return TaFrm::eventFilter(watched, event);
+}
+
+void TWarePickerFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (formKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    TaFrm::keyPressEvent(event);
+}
+
+bool TWarePickerFrm::event(QEvent *event)
+{
+    const bool done = TaFrm::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        edtValue1->setFocus(Qt::ActiveWindowFocusReason);
+    return done;
+}
+
+void TWarePickerFrm::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (m_detail) {
+        // Beside a document: low on the screen, above the task bar, so the document's lines
+        // stay in sight.
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            const QRect frame = frameGeometry();
+            const int bottom = screen->geometry().bottom() - 30;
+            move(frame.left(), bottom - frame.height() + 1);
+        }
+    } else {
+        resize(width(), 500);
+    }
+    edtValue1->setFocus(Qt::OtherFocusReason);
+}
