@@ -1,4 +1,8 @@
 #include "masterdata/Objs.h"
+#include "masterdata/OptionSetting.h"
+#include "masterdata/Picker.h"
+#include "masterdata/SharedSettings.h"
+#include "masterdata/Uis.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 
@@ -12,13 +16,22 @@ namespace {
 //     Commands::Register(QStringLiteral("客户资料"), [](QWidget *owner) { ... });
 //     StartupLoaders::Set(StartupStep::Factory, [] { ... });
 //     SetAutoBackupHook([] { ... });
-void RegisterWindows() { }
+void RegisterWindows()
+{
+    Commands::Register(QStringLiteral("选项"),
+                       [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
+}
 
-// The shared data every window reads, one splash step each: the goods captions, then the
-// master-data sets in the order the lookups need them.
+// The shared data every window reads, one splash step each: the goods captions and price
+// options, the editor factory with the pickers behind the key fields, the master-data sets in
+// the order the lookups need them, then the display formats.
 void RegisterStartupLoaders()
 {
-    StartupLoaders::Set(StartupStep::SharedSettings, [] { gWareLabels.Load(); });
+    StartupLoaders::Set(StartupStep::SharedSettings, [] { LoadSharedSettings(); });
+    StartupLoaders::Set(StartupStep::Factory, [] {
+        CreateFactory();
+        InstallPickers();
+    });
     StartupLoaders::Set(StartupStep::ClientSet, [] { OpenGlobalSet(gClientSet); });
     StartupLoaders::Set(StartupStep::EmployeeSet, [] { OpenGlobalSet(gEmployeeSet); });
     StartupLoaders::Set(StartupStep::HouseSet, [] { OpenGlobalSet(gHouseSet); });
@@ -26,6 +39,7 @@ void RegisterStartupLoaders()
     StartupLoaders::Set(StartupStep::SaleTypeSet, [] { OpenGlobalSet(gSaleTypeSet); });
     StartupLoaders::Set(StartupStep::OrderTypeSet, [] { OpenGlobalSet(gOrderTypeSet); });
     StartupLoaders::Set(StartupStep::UnitSet, [] { OpenGlobalSet(gUnitSet); });
+    StartupLoaders::Set(StartupStep::DisplayFormats, [] { BuildDisplayFormats(); });
 }
 
 } // namespace
