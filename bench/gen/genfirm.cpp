@@ -101,6 +101,7 @@ int main(int argc, char **argv)
     for (const auto &[table, rows] : generator.written())
         std::printf("%-14s %9d rows\n", qPrintable(table), rows);
     std::printf("written in %.1f s\n", double(timer.elapsed()) / 1000);
+    db = QSqlDatabase(); // the handle goes before the connection is closed
     gDatabase->Shutdown();
     return 0;
 }

@@ -4,6 +4,8 @@
 // choice of a goods class, the load of the class list and the start-up work that opens the
 // seven global sets. Run by hand:
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_masterdata [goods] [classes] [customers]
+// With PELMAR_BENCH_PG set to a connection string of an empty PostgreSQL database, the firm
+// is written there instead and the figures are those of the server.
 // Every figure is the median of several runs, next to the bare QtSql loop over the same
 // statement measured the same way in the same process (see BenchSupport.h).
 
@@ -101,18 +103,22 @@ int main(int argc, char **argv)
         size.customers = QByteArray(argv[3]).toInt();
 
     QTemporaryDir dir;
-    connectScratch(dir);
-    QSqlDatabase db = gDatabase->connection();
+    const QString server = qEnvironmentVariable("PELMAR_BENCH_PG");
     QString error;
-    if (!Schema::create(db, &error))
+    if (server.isEmpty())
+        connectScratch(dir);
+    else if (!gDatabase->TryConnect(server, &error))
+        fail(QStringLiteral("no PostgreSQL connection: ") + error);
+    QSqlDatabase db = gDatabase->connection();
+    if (!Schema::exists(db) && !Schema::create(db, &error))
         fail(error);
     Stopwatch w;
     benchgen::FirmGenerator generator(db, 1);
     if (!generator.generate(size, &error))
         fail(error);
-    std::printf("master-data benchmark: %d goods, %d classes, %d customers, %d runs per figure; "
-                "firm written in %.1f s\n",
-                size.goods, size.wareClasses, size.customers, kRuns, w.wallMs() / 1000);
+    std::printf("master-data benchmark on %s: %d goods, %d classes, %d customers, %d runs per "
+                "figure; firm written in %.1f s\n",
+                server.isEmpty() ? "SQLite" : "PostgreSQL", size.goods, size.wareClasses, size.customers, kRuns, w.wallMs() / 1000);
     gWareLabels.Load();
     qint64 sink = bareLoop(kWareSql) + bareLoop(kClientSql); // warms the file cache
 
@@ -232,6 +238,7 @@ int main(int argc, char **argv)
 
     dropGlobalSets();
     gQuerySet->DataSet()->Close();
+    db = QSqlDatabase(); // the handle goes before the connection is closed
     gDatabase->Shutdown();
     return sink == -1 ? 1 : 0;
 }
