@@ -52,8 +52,8 @@ public:
     // The rows written per table, in the order of writing.
     const QList<QPair<QString, int>> &written() const { return m_written; }
 
-    // What the benchmarks ask of the firm: the codes of the second-level classes, and
-    // characters that occur in goods names (the first of a search someone types).
+    // The codes of the second-level classes written, in code order: what a benchmark chooses
+    // in the class tree.
     const QStringList &secondLevelCodes() const { return m_secondLevel; }
 
 private:

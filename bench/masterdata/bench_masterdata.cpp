@@ -124,7 +124,7 @@ int main(int argc, char **argv)
 
     // Opens of the goods and customer sets, each into a new set as a list window does,
     // taking turns with the bare loop.
-    Figure bareWare, openWare, bareClient, openClient;
+    Figure bareWare, bareUnordered, openWare, bareClient, openClient;
     GetWareClassSet(); // loaded once, as at start-up; its own figure is below
     std::unique_ptr<TWareSet> wares;
     std::unique_ptr<TClientSet> clients;
@@ -136,6 +136,10 @@ int main(int argc, char **argv)
         w.restart();
         wares->Open();
         openWare.add(w);
+        // The share of the engine's sort on six columns in the goods statement.
+        w.restart();
+        sink += bareLoop(QStringLiteral("select * from Ware"));
+        bareUnordered.add(w);
 
         w.restart();
         sink += bareLoop(kClientSql);
@@ -215,6 +219,7 @@ int main(int argc, char **argv)
     printHeader();
     printBare("bare loop, goods statement", bareWare);
     print("TWareSet::Open", openWare, bareWare);
+    print("bare loop, goods statement without order", bareUnordered, bareWare);
     printBare("bare loop, customer statement", bareClient);
     print("TClientSet::Open", openClient, bareClient);
     std::printf("goods name search: \"钢\" keeps %d, \"钢螺\" keeps %d of %d rows "
