@@ -327,6 +327,15 @@ TSrchListFra::TSrchListFra(QWidget *owner)
             [this] { Guarded(this, [this] { Search(); }); });
 }
 
+TSrchListFra::~TSrchListFra()
+{
+    // The global sets serve every window: a search must not outlive its list.
+    if (TDataSet *ds = DataSource1->DataSet(); ds && m_searched) {
+        ds->setFiltered(false);
+        ds->setFilter(QString());
+    }
+}
+
 QAction *TSrchListFra::AddPrintButton()
 {
     QAction *action = AddToolButton(QStringLiteral("打印"), imgPrint, [this] { PrintList(); });
@@ -371,6 +380,7 @@ void TSrchListFra::Search()
     TField *field = ds->Fields().at(index);
     const QString text = edtSearch1->text();
     ds->setFiltered(false);
+    m_searched = true;
     if (text.isEmpty())
         return;
     // The typed text matches itself: a quote, %, _ or [ in it is no part of the pattern.
@@ -484,6 +494,9 @@ TWareListFrm::TWareListFrm(QWidget *owner)
               int(TListImportKind::Ware),
               {[] { gFactory->AddWare(); }, [] { gFactory->EditWare(); },
                [] { gFactory->DeleteWare(); }});
+    // The class code column is titled with its column name; the list speaks Chinese.
+    if (TColumnEh *column = DBGrid1->FindColumn(gWareSet->ClassIdFld))
+        column->setTitleCaption(QStringLiteral("类别代码"));
 
     // The class tree on the left, beside the list.
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -512,8 +525,10 @@ TWareListFrm::TWareListFrm(QWidget *owner)
 TWareListFrm::~TWareListFrm()
 {
     // The goods set serves every window: it must not keep showing one class.
-    if (gWareSet)
+    if (gWareSet) {
+        gWareSet->DataSet()->setFiltered(false);
         gWareSet->DataSet()->setFilter(QString());
+    }
 }
 
 void TWareListFrm::ClassChanged(const QString &code)
@@ -522,6 +537,7 @@ void TWareListFrm::ClassChanged(const QString &code)
     if (!ds->Active())
         return;
     ds->setFiltered(false);
+    ds->setFilter(QString());
     if (code.isEmpty())
         return;
     // The class and all its subclasses: their codes begin with the class's code.

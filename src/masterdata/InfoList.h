@@ -102,6 +102,8 @@ class TSrchListFra : public TListFra
     Q_OBJECT
 public:
     explicit TSrchListFra(QWidget *owner = nullptr);
+    // Leaves the set unfiltered when this list filtered it.
+    ~TSrchListFra() override;
 
     QAction *AddPrintButton(); // "打印"
     QAction *AddExitButton(); // " 退出 "
@@ -143,6 +145,7 @@ private:
     void importClick(TListImportKind kind);
 
     Commands m_commands;
+    bool m_searched = false;
 };
 
 class TWareListFrm : public TSrchListFra

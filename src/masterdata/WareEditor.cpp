@@ -54,10 +54,12 @@ TWareEditorFrm::TWareEditorFrm(QWidget *parent)
     // point can make the save fail.
     edtProfitRate1->setEditType(etInteger);
 
-    // Option list 0: the units the firm uses, one per line.
-    const QStringList units = gPickListSet->GetList(0).split(QRegularExpression(QStringLiteral("[\r\n]+")),
-                                                         Qt::SkipEmptyParts);
-    cmbUnit1->addItems(units);
+    // Option list 0: the units the firm uses, one per line. A database whose option lists
+    // were never set up simply offers none.
+    if (gPickListSet->Count() > 0) {
+        static const QRegularExpression lineBreaks(QStringLiteral("[\r\n]+"));
+        cmbUnit1->addItems(gPickListSet->GetList(0).split(lineBreaks, Qt::SkipEmptyParts));
+    }
     cmbUnit1->setCurrentIndex(-1);
 
     connect(Button3, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button3Click(); }); });
