@@ -503,6 +503,7 @@ TWareListFrm::TWareListFrm(QWidget *owner)
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     WareClassTree1 = new TWareClassTree(Splitter1);
     WareClassTree1->setObjectName(QStringLiteral("WareClassTree1"));
+    WareClassTree1->setHeaderHidden(true);
     bodyLayout()->replaceWidget(DBGrid1, Splitter1);
     Splitter1->addWidget(WareClassTree1);
     Splitter1->addWidget(DBGrid1);

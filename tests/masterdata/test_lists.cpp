@@ -2,6 +2,12 @@
 #include "controls/qxCtrls.h"
 #include "controls/qxDBGrids.h"
 #include "masterdata/InfoList.h"
+#include "masterdata/BankEditor.h"
+#include "masterdata/ClientEditor.h"
+#include "masterdata/EmpEditor.h"
+#include "masterdata/FnItemEditor.h"
+#include "masterdata/HouseEditor.h"
+#include "masterdata/UnitEditor.h"
 #include "masterdata/WareEditor.h"
 
 #include <QAbstractButton>
@@ -402,9 +408,15 @@ private Q_SLOTS:
             list->show();
             check(list.get());
         }
-        TWareEditorFrm ware;
-        ware.show();
-        check(&ware);
+        std::unique_ptr<QWidget> dialogs[] = {
+                std::make_unique<TWareEditorFrm>(),     std::make_unique<TClientEditorFrm>(),
+                std::make_unique<THouseEditorFrm>(),    std::make_unique<TEmployeeEditorFrm>(),
+                std::make_unique<TBankEditorFrm>(),     std::make_unique<TUnitEditorFrm>(),
+                std::make_unique<TFnItemEditorFrm>()};
+        for (auto &dialog : dialogs) {
+            dialog->show();
+            check(dialog.get());
+        }
     }
 };
 
