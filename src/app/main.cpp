@@ -1,3 +1,4 @@
+#include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
 #include "masterdata/OptionSetting.h"
 #include "masterdata/Picker.h"
@@ -18,6 +19,18 @@ namespace {
 //     SetAutoBackupHook([] { ... });
 void RegisterWindows()
 {
+    const std::pair<const char *, void (*)()> lists[] = {
+            {"货品资料", [] { ShowWareList(); }},
+            {"部门资料", [] { ShowHouseList(); }},
+            {"职员资料", [] { ShowEmployeeList(); }},
+            {"客户资料", [] { ShowClientList(); }},
+            {"包装单位设置", [] { ShowUnitList(); }},
+            {"现金银行设置", [] { ShowBankList(); }},
+            {"其他应收项目设置", [] { ShowShldinItemList(); }},
+            {"费用项目设置", [] { ShowOutlayItemList(); }},
+    };
+    for (const auto &[caption, show] : lists)
+        Commands::Register(QString::fromUtf8(caption), [show](QWidget *) { show(); });
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
 }

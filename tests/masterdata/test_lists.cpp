@@ -7,11 +7,18 @@
 #include "masterdata/EmpEditor.h"
 #include "masterdata/FnItemEditor.h"
 #include "masterdata/HouseEditor.h"
+#include "masterdata/OptionSetting.h"
+#include "masterdata/Picker.h"
+#include "masterdata/TreePicker.h"
+#include "masterdata/WarePicker.h"
+#include "shell/Help.h"
+#include "shell/a.h"
 #include "masterdata/UnitEditor.h"
 #include "masterdata/WareEditor.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
@@ -416,6 +423,36 @@ private Q_SLOTS:
         for (auto &dialog : dialogs) {
             dialog->show();
             check(dialog.get());
+        }
+    }
+    // F1 in every list, dialog and picker finds a page: the topic comes from the window's
+    // name, so a renamed window or page would leave the user with the empty page.
+    void everyWindowHasItsHelpPage()
+    {
+        const QDir help(QDir(QCoreApplication::applicationDirPath())
+                                .absoluteFilePath(QStringLiteral("../../bin/help")));
+        if (!help.exists())
+            QSKIP("the help pages have not been copied beside the program (build target all)");
+        std::vector<std::unique_ptr<QWidget>> windows;
+        for (const char *kind : {"goods", "customers", "employees", "departments", "accounts",
+                                 "receivable items", "expense items", "units"})
+            windows.push_back(makeList(kind));
+        windows.push_back(std::make_unique<TWareEditorFrm>());
+        windows.push_back(std::make_unique<TClientEditorFrm>());
+        windows.push_back(std::make_unique<THouseEditorFrm>());
+        windows.push_back(std::make_unique<TEmployeeEditorFrm>());
+        windows.push_back(std::make_unique<TBankEditorFrm>());
+        windows.push_back(std::make_unique<TUnitEditorFrm>());
+        windows.push_back(std::make_unique<TFnItemEditorFrm>());
+        windows.push_back(std::make_unique<TOptionSettingFrm>());
+        windows.push_back(std::make_unique<TClientPickerFrm>());
+        windows.push_back(std::make_unique<TWarePicker2Frm>());
+        windows.push_back(std::make_unique<TWareClassPickerFrm>());
+        windows.push_back(std::make_unique<TWarePickerFrm>());
+        for (const auto &window : windows) {
+            const QString topic = HelpTopicFor(window->objectName());
+            QVERIFY2(help.exists(topic + QStringLiteral(".htm")),
+                     qPrintable(window->objectName() + QStringLiteral(" -> ") + topic));
         }
     }
 };
