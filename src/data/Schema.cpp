@@ -242,11 +242,30 @@ QList<Table> buildTables()
     op.rows = {{QStringLiteral("sa"), QStringLiteral(""), everyRight()}};
     list << op;
 
-    list << makeTable("options", "Key", KeyKind::Assigned,
-                      {col("Key", T::Integer), col("List", T::Memo)});
-    list << makeTable("keyvalue", "KeyId", KeyKind::Assigned,
-                      {col("KeyId", T::Integer), col("Vstr", T::Memo), col("Vint", T::Integer),
-                       col("Vfloat", T::Float), col("Vbool", T::Boolean)});
+    // A new database starts with what a firm needs on the first day: the drop-down lists (the
+    // usual units of measure first), the ordinary goods captions and two decimal places for
+    // quantities and unit prices. Without them the goods columns would show their English
+    // names and every price would be rounded to whole yuan.
+    Table options = makeTable("options", "Key", KeyKind::Assigned,
+                              {col("Key", T::Integer), col("List", T::Memo)});
+    options.rowColumns = QStringList{QStringLiteral("Key"), QStringLiteral("List")};
+    options.rows = {{1, QStringLiteral("个\n只\n件\n套\n台\n把\n支\n根\n条\n张\n卷\n米\n千克\n吨\n"
+                                       "升\n盒\n包\n袋\n箱\n桶")},
+                    {2, QString()},
+                    {3, QString()}};
+    list << options;
+    Table keyvalue = makeTable("keyvalue", "KeyId", KeyKind::Assigned,
+                               {col("KeyId", T::Integer), col("Vstr", T::Memo),
+                                col("Vint", T::Integer), col("Vfloat", T::Float),
+                                col("Vbool", T::Boolean)});
+    keyvalue.rowColumns
+            = QStringList{QStringLiteral("KeyId"), QStringLiteral("Vstr"), QStringLiteral("Vint")};
+    keyvalue.rows = {{6, QVariant(), 2}, {7, QVariant(), 2}};
+    const char *const captions[] = {"品名", "规格", "品牌", "封装", "颜色",
+                                    "材料", "图号", "条码", "单位"};
+    for (int i = 0; i < 9; ++i)
+        keyvalue.rows.append({10 + i, QString::fromUtf8(captions[i]), QVariant()});
+    list << keyvalue;
     list << master("Company",
                    {text("CompanyName", 100), text("Manager", 30), text("Tel", 50), text("Fax", 50),
                     text("Address", 100), text("Zip", 10), col("Profile", T::Memo),

@@ -110,6 +110,7 @@ TWareIdFld::TWareIdFld(TDataSet *host)
     : TIntegerField(host, QStringLiteral("WareId"))
 {
     TDataSet *wares = globalCache(gWareSet);
+    const TWareLabels labels = gWareLabels.Shown();
     auto text = [this, wares](const char *name, const QString &label, const char *result,
                               int size = -1) {
         return NewLookupField<TWideStringField>(this, QString::fromLatin1(name), wares, idKey,
@@ -124,12 +125,12 @@ TWareIdFld::TWareIdFld(TDataSet *host)
     };
     CodeFld = text("WareCode", QStringLiteral("货号"), "Code");
     LookIdFld = text("WareLookId", QStringLiteral("助查码"), "LookId");
-    NameFld = text("WareName", gWareLabels.Name, "Name");
-    PartNoFld = text("WarePartNo", gWareLabels.PartNo, "PartNo");
-    BrandFld = text("WareBrand", gWareLabels.Brand, "Brand");
-    PackageFld = text("WarePackage", gWareLabels.Package, "Package");
-    UnitFld = text("WareUnit", gWareLabels.Unit, "Unit");
-    BarCodeFld = text("WareBarCode", gWareLabels.Barcode, "Barcode");
+    NameFld = text("WareName", labels.Name, "Name");
+    PartNoFld = text("WarePartNo", labels.PartNo, "PartNo");
+    BrandFld = text("WareBrand", labels.Brand, "Brand");
+    PackageFld = text("WarePackage", labels.Package, "Package");
+    UnitFld = text("WareUnit", labels.Unit, "Unit");
+    BarCodeFld = text("WareBarCode", labels.Barcode, "Barcode");
     CostPriceFld = price("WareCostPrice", "入库价", "CostPrice");
     InnerPriceFld = price("WareInnerPrice", "结算价", "InnerPrice");
     ProfitRateFld = NewLookupField<TIntegerField>(

@@ -31,12 +31,17 @@ QVariant textValue(const TField *field)
     return text.isEmpty() ? QVariant(QStringLiteral("")) : QVariant(text);
 }
 
-// Every field a parameter of its own name, bound as it stands (an empty field as null).
+// Every field a parameter of its own name, bound as it stands; an empty field is null, also
+// when an edit box wrote its empty text into it.
 TDBParameters fieldParams(const QList<TField *> &fields)
 {
     TDBParameters params;
-    for (TField *f : fields)
-        params.append({f->FieldName(), f->AsVariant()});
+    for (TField *f : fields) {
+        QVariant value = f->AsVariant();
+        if (value.typeId() == QMetaType::QString && value.toString().isEmpty())
+            value = QVariant();
+        params.append({f->FieldName(), value});
+    }
     return params;
 }
 
@@ -84,6 +89,30 @@ void TWareLabels::Load()
     QString *texts[] = {&Name, &PartNo, &Brand, &Package, &Color, &Size, &Prop, &Barcode, &Unit};
     for (int i = 0; i < 9; ++i)
         *texts[i] = gKeyValues->GetStr(SettingKey::WareLabelFirst + i);
+}
+
+const TWareLabels &TWareLabels::Defaults()
+{
+    static const TWareLabels defaults {
+            QStringLiteral("品名"), QStringLiteral("规格"), QStringLiteral("品牌"),
+            QStringLiteral("封装"), QStringLiteral("颜色"), QStringLiteral("材料"),
+            QStringLiteral("图号"), QStringLiteral("条码"), QStringLiteral("单位")};
+    return defaults;
+}
+
+TWareLabels TWareLabels::Shown() const
+{
+    TWareLabels shown = *this;
+    const TWareLabels &d = Defaults();
+    QString *texts[] = {&shown.Name, &shown.PartNo, &shown.Brand, &shown.Package, &shown.Color,
+                        &shown.Size, &shown.Prop, &shown.Barcode, &shown.Unit};
+    const QString *fallbacks[] = {&d.Name, &d.PartNo, &d.Brand, &d.Package, &d.Color,
+                                  &d.Size, &d.Prop, &d.Barcode, &d.Unit};
+    for (int i = 0; i < 9; ++i) {
+        if (texts[i]->trimmed().isEmpty())
+            *texts[i] = *fallbacks[i];
+    }
+    return shown;
 }
 
 // ------------------------------------------------------------------------------------------
@@ -252,6 +281,7 @@ void THouseSet::Delete()
 
 TWareSet::TWareSet()
 {
+    const TWareLabels labels = gWareLabels.Shown();
     auto text = [this](const char *name, int size, const QString &label) {
         return AddField<TWideStringField>(QString::fromLatin1(name),
                                           {.size = size, .label = label});
@@ -265,13 +295,13 @@ TWareSet::TWareSet()
     // the goods key fields of documents look up in turn.
     ClassIdFld = new TWareClassIdFld(DataSet());
     CodeFld = text("Code", 30, QStringLiteral("货号"));
-    NameFld = text("Name", 30, gWareLabels.Name);
+    NameFld = text("Name", 30, labels.Name);
     LookIdFld = text("LookId", 30, QStringLiteral("助查码"));
-    PartNoFld = text("PartNo", 200, gWareLabels.PartNo);
-    BrandFld = text("Brand", 30, gWareLabels.Brand);
-    PackageFld = text("Package", 30, gWareLabels.Package);
-    BarcodeFld = text("Barcode", 30, gWareLabels.Barcode);
-    UnitFld = text("Unit", 30, gWareLabels.Unit);
+    PartNoFld = text("PartNo", 200, labels.PartNo);
+    BrandFld = text("Brand", 30, labels.Brand);
+    PackageFld = text("Package", 30, labels.Package);
+    BarcodeFld = text("Barcode", 30, labels.Barcode);
+    UnitFld = text("Unit", 30, labels.Unit);
     NoteFld = text("Note", 50, QStringLiteral("备注"));
     CostPriceFld = price("CostPrice", "入库成本价");
     InnerPriceFld = price("InnerPrice", "对内结算价");

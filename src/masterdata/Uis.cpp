@@ -334,7 +334,7 @@ void AddWareTo(TWareSet *set, bool keepAdding)
         if (!ds->Locate(keys, QVariantList{dlg.WareName(), dlg.WarePartNo()}))
             return true;
         return AskOkCancel(QStringLiteral("已经存货相同%1与%2的货品,要继续保存吗?")
-                                   .arg(gWareLabels.Name, gWareLabels.PartNo));
+                                   .arg(gWareLabels.Shown().Name, gWareLabels.Shown().PartNo));
     };
     flow.write = [set, &dlg] { writeWare(set, dlg); };
     flow.save = [set] { set->Save(); };

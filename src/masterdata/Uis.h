@@ -63,9 +63,9 @@ class TWareClassTree : public QTreeWidget
 public:
     explicit TWareClassTree(QWidget *parent = nullptr);
 
-    // Rebuilds every node from the goods-class list as it is loaded.
+    // Reads the goods-class list afresh and rebuilds every node from it.
     void BuildTree();
-    // "刷新": reloads the goods-class list, then rebuilds.
+    // "刷新": the same as BuildTree.
     void ReloadTree();
     void AddChildClass(); // "添加子类"
     void AddSiblingClass(); // "添加同类"

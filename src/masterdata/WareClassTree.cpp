@@ -151,6 +151,10 @@ void TWareClassTree::contextMenuEvent(QContextMenuEvent *event)
 
 void TWareClassTree::BuildTree()
 {
+    // Always from a fresh read: classes added or renamed on another workstation since this
+    // program last read the list show up in every new tree.
+    if (gWareClassSet)
+        gWareClassSet->Load();
     TWareClassSet *classes = GetWareClassSet();
     TDataSet *ds = classes->DataSet();
 
@@ -195,7 +199,6 @@ void TWareClassTree::BuildTree()
 
 void TWareClassTree::ReloadTree()
 {
-    GetWareClassSet()->Load();
     BuildTree();
 }
 

@@ -15,7 +15,7 @@ TWareEditorFrm::TWareEditorFrm(QWidget *parent)
     : TMasterEditorFrm(parent, QStringLiteral("Ware"))
 {
     setObjectName(QStringLiteral("WareEditorFrm"));
-    const TWareLabels &labels = gWareLabels;
+    const TWareLabels labels = gWareLabels.Shown();
 
     edtClassName1 = addEdit(QStringLiteral("类别"), "edtClassName1", QString());
     edtClassName1->setReadOnly(true);
@@ -128,6 +128,6 @@ void TWareEditorFrm::Button3Click()
 bool TWareEditorFrm::CheckFields()
 {
     if (WareName().isEmpty())
-        return refuse(QStringLiteral("%1必须填写\t").arg(gWareLabels.Name), edtName1);
+        return refuse(QStringLiteral("%1必须填写\t").arg(gWareLabels.Shown().Name), edtName1);
     return true;
 }

@@ -487,9 +487,9 @@ private Q_SLOTS:
                 << "insert into report (GrpId, Title) values (1, 't')"
                 << "insert into report (Id, GrpId, Title) values (1, 1, 't')";
         QTest::newRow("setting") << "insert into keyvalue (Vint) values (3)"
-                                 << "insert into keyvalue (KeyId, Vint) values (6, 3)";
+                                 << "insert into keyvalue (KeyId, Vint) values (99, 3)";
         QTest::newRow("option list") << "insert into options (List) values ('x')"
-                                     << "insert into options (Key, List) values (0, 'x')";
+                                     << "insert into options (Key, List) values (99, 'x')";
         QTest::newRow("grid layout") << "insert into syscols (F06) values ('x')"
                                      << "insert into syscols (F02, F06) values (7, 'x')";
         QTest::newRow("company profile") << "insert into Company (CompanyName) values ('x')"

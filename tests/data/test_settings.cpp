@@ -22,6 +22,7 @@ private Q_SLOTS:
     {
         db = std::make_unique<TestDatabase>();
         PELMAR_REQUIRE_DB(*db);
+        clearStore();
         // The globals outlive the databases of the tests.
         gKeyValues->DataSet()->Close();
         gPickListSet->DataSet()->Close();
@@ -35,6 +36,35 @@ private Q_SLOTS:
         TCompany::SetEditDialog({});
         gOperator->Clear();
         db.reset();
+    }
+
+    // The store's own rules are tested from an empty store; what a new database starts with
+    // is the case below.
+    static void clearStore()
+    {
+        gDatabase->Execute("delete from keyvalue");
+        gDatabase->Execute("delete from options");
+    }
+
+    // A firm's first day: the goods columns have their ordinary captions, quantities and
+    // prices two decimal places, and the unit box of the goods dialog offers the usual units.
+    void newDatabaseDefaults()
+    {
+        db.reset();
+        db = std::make_unique<TestDatabase>();
+        PELMAR_REQUIRE_DB(*db);
+        gKeyValues->DataSet()->Close();
+        gPickListSet->DataSet()->Close();
+        QCOMPARE(gKeyValues->GetInt(6), 2);
+        QCOMPARE(gKeyValues->GetInt(7), 2);
+        QStringList captions;
+        for (int key = 10; key <= 18; ++key)
+            captions << gKeyValues->GetStr(key);
+        QCOMPARE(captions.join(','), QStringLiteral("品名,规格,品牌,封装,颜色,材料,图号,条码,单位"));
+        QCOMPARE(gPickListSet->Count(), 3);
+        const QStringList units = gPickListSet->GetList(0).split('\n');
+        QVERIFY(units.contains(QStringLiteral("个")) && units.contains(QStringLiteral("千克")));
+        QCOMPARE(gPickListSet->GetList(2), QString());
     }
 
     void readingNeverWrites()
@@ -60,6 +90,7 @@ private Q_SLOTS:
         db.reset(); // another database: nothing of the first may show through
         db = std::make_unique<TestDatabase>();
         QVERIFY2(db->ok(), qPrintable(db->error()));
+        clearStore();
         gDatabase->Execute("insert into options(Key, List) values (0, 'a')");
         QCOMPARE(gKeyValues->GetInt(6), 0);
         QCOMPARE(count("select count(*) from keyvalue where KeyId=6"), 0);

@@ -498,6 +498,13 @@ private Q_SLOTS:
         exec("insert into wareclass(Code, Name) values ('03', '五金')");
         trigger(tree, "刷新");
         QCOMPARE(outline(tree).last(), QStringLiteral(" 03-五金"));
+
+        // A class another workstation added after this program read the list shows in the
+        // next tree built, without a refresh (the class picker builds a new tree each time).
+        exec("insert into wareclass(Code, Name) values ('04', '电料')");
+        TWareClassTree next;
+        next.BuildTree();
+        QCOMPARE(outline(next).last(), QStringLiteral(" 04-电料"));
     }
 
     // The owner hears the selected class.

@@ -88,6 +88,14 @@ private Q_SLOTS:
         set.TelFld->DataSet()->CheckBrowseMode();
         set.Save();
         QCOMPARE(scalar("select count(*) from employee").toInt(), 3);
+
+        // An edit box writes its empty text: still null.
+        set.Append();
+        set.NameFld->setAsString("赵六");
+        set.AddrFld->setAsString("");
+        set.Save();
+        QCOMPARE(scalar("select count(*) from employee where Name='赵六' and Addr is null").toInt(),
+                 1);
     }
 
     void simpleSetsSave()

@@ -125,6 +125,10 @@ private Q_SLOTS:
     {
         db = std::make_unique<TestDatabase>();
         PELMAR_REQUIRE_DB(*db);
+        // The window's rules are tested from an empty settings store, not from what a new
+        // database starts with.
+        gDatabase->Execute("delete from keyvalue");
+        gDatabase->Execute("delete from options");
         messages = std::make_unique<MessageRecorder>();
         reported.clear();
         previousReporter = SetErrorReporter([this](QObject *, const std::exception &e) {
