@@ -575,6 +575,9 @@ TWareClassIdFld::TWareClassIdFld(TDataSet *host)
     : TWideStringField(host, QStringLiteral("ClassId"))
 {
     setSize(50);
+    // Codes take two characters a level and trees rarely go deeper than four or five levels;
+    // the column need not be as wide as the longest code the table could hold.
+    setDisplayWidth(10);
     setDisplayLabel(QStringLiteral("ClassId"));
     TDataSet *classes = GetWareClassSet()->DataSet();
     NameFld = NewLookupField<TWideStringField>(this, QStringLiteral("WareClassName"), classes,
