@@ -612,65 +612,52 @@ TBankListFrm::TBankListFrm(QWidget *owner)
 
 // The lists with commands of their own -----------------------------------------------------
 
-TShldinItemListFrm::TShldinItemListFrm(QWidget *owner)
+TItemListFra::TItemListFra(QWidget *owner, std::unique_ptr<TNamedItemSet> set,
+                           const TItemList &kind)
     : TSrchListFra(owner)
-    , m_set(std::make_unique<TShldinItemSet>())
+    , m_set(std::move(set))
+    , m_kind(kind)
 {
-    setObjectName(QStringLiteral("ShldinItemListFrm"));
     m_set->Open();
-    buildList(QStringLiteral("应收项目"), m_set.get(), 57, 270, {m_set->NameFld}, -1,
+    buildList(kind.caption, m_set.get(), kind.reportId, kind.layoutKey, {m_set->NameFld}, -1,
               {[this] { AddItem(); }, [this] { EditItem(); }, [this] { DeleteItem(); }});
 }
 
-TShldinItemListFrm::~TShldinItemListFrm()
+TItemListFra::~TItemListFra()
 {
     // The grid lets go of the rows before the set that holds them goes.
     DataSource1->setDataSet(nullptr);
 }
 
-void TShldinItemListFrm::AddItem()
+void TItemListFra::AddItem()
 {
-    addItem(this, m_set.get(), QStringLiteral("shouldin_item"), ListRight::ShldinItem);
+    addItem(this, m_set.get(), m_kind.table, m_kind.right);
 }
 
-void TShldinItemListFrm::EditItem()
+void TItemListFra::EditItem()
 {
-    editItem(this, m_set.get(), QStringLiteral("shouldin_item"), ListRight::ShldinItem);
+    editItem(this, m_set.get(), m_kind.table, m_kind.right);
 }
 
-void TShldinItemListFrm::DeleteItem()
+void TItemListFra::DeleteItem()
 {
-    deleteItem(m_set.get(), ListRight::ShldinItem);
+    deleteItem(m_set.get(), m_kind.right);
+}
+
+TShldinItemListFrm::TShldinItemListFrm(QWidget *owner)
+    : TItemListFra(owner, std::make_unique<TShldinItemSet>(),
+                   {QStringLiteral("应收项目"), QStringLiteral("shouldin_item"), 57, 270,
+                    ListRight::ShldinItem})
+{
+    setObjectName(QStringLiteral("ShldinItemListFrm"));
 }
 
 TOutlayItemListFrm::TOutlayItemListFrm(QWidget *owner)
-    : TSrchListFra(owner)
-    , m_set(std::make_unique<TOutlayItemSet>())
+    : TItemListFra(owner, std::make_unique<TOutlayItemSet>(),
+                   {QStringLiteral("费用项目"), QStringLiteral("outlay_item"), 60, 282,
+                    ListRight::OutlayItem})
 {
     setObjectName(QStringLiteral("OutlayItemListFrm"));
-    m_set->Open();
-    buildList(QStringLiteral("费用项目"), m_set.get(), 60, 282, {m_set->NameFld}, -1,
-              {[this] { AddItem(); }, [this] { EditItem(); }, [this] { DeleteItem(); }});
-}
-
-TOutlayItemListFrm::~TOutlayItemListFrm()
-{
-    DataSource1->setDataSet(nullptr);
-}
-
-void TOutlayItemListFrm::AddItem()
-{
-    addItem(this, m_set.get(), QStringLiteral("outlay_item"), ListRight::OutlayItem);
-}
-
-void TOutlayItemListFrm::EditItem()
-{
-    editItem(this, m_set.get(), QStringLiteral("outlay_item"), ListRight::OutlayItem);
-}
-
-void TOutlayItemListFrm::DeleteItem()
-{
-    deleteItem(m_set.get(), ListRight::OutlayItem);
 }
 
 TUnitListFrm::TUnitListFrm(QWidget *owner)

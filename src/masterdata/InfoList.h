@@ -4,6 +4,7 @@
 // list window, and one small class per kind of master data that wires its record set, grid
 // layout, print group and commands together.
 
+#include "masterdata/Objs.h"
 #include "shell/Win.h"
 
 #include <QList>
@@ -20,9 +21,7 @@ class QVBoxLayout;
 class TDataSet;
 class TDataSource;
 class TField;
-class TOutlayItemSet;
 class TRecordSet;
-class TShldinItemSet;
 class TWareClassTree;
 class TqxComboBox;
 class TqxDBGrid;
@@ -200,38 +199,51 @@ public:
     explicit TBankListFrm(QWidget *owner = nullptr);
 };
 
-// The other-receivable items, on a set of its own.
-class TShldinItemListFrm : public TSrchListFra
+// A list of named items on a set of its own, with its own commands: the other-receivable
+// and the expense items.
+class TItemListFra : public TSrchListFra
+{
+    Q_OBJECT
+public:
+    ~TItemListFra() override;
+
+    void AddItem();
+    void EditItem();
+    void DeleteItem();
+
+protected:
+    struct TItemList
+    {
+        QString caption;
+        QString table; // for the column limits of the dialog's boxes
+        int reportId;
+        int layoutKey;
+        int right;
+    };
+    TItemListFra(QWidget *owner, std::unique_ptr<TNamedItemSet> set, const TItemList &kind);
+    TNamedItemSet *items() const { return m_set.get(); }
+
+private:
+    std::unique_ptr<TNamedItemSet> m_set;
+    TItemList m_kind;
+};
+
+// The other-receivable items.
+class TShldinItemListFrm : public TItemListFra
 {
     Q_OBJECT
 public:
     explicit TShldinItemListFrm(QWidget *owner = nullptr);
-    ~TShldinItemListFrm() override;
-
-    TShldinItemSet *ItemSet() const { return m_set.get(); }
-    void AddItem();
-    void EditItem();
-    void DeleteItem();
-
-private:
-    std::unique_ptr<TShldinItemSet> m_set;
+    TShldinItemSet *ItemSet() const { return static_cast<TShldinItemSet *>(items()); }
 };
 
-// The expense items, on a set of their own.
-class TOutlayItemListFrm : public TSrchListFra
+// The expense items.
+class TOutlayItemListFrm : public TItemListFra
 {
     Q_OBJECT
 public:
     explicit TOutlayItemListFrm(QWidget *owner = nullptr);
-    ~TOutlayItemListFrm() override;
-
-    TOutlayItemSet *ItemSet() const { return m_set.get(); }
-    void AddItem();
-    void EditItem();
-    void DeleteItem();
-
-private:
-    std::unique_ptr<TOutlayItemSet> m_set;
+    TOutlayItemSet *ItemSet() const { return static_cast<TOutlayItemSet *>(items()); }
 };
 
 // The packaging units of gUnitSet.

@@ -29,72 +29,74 @@ QWidget *dialogOwner()
     return QApplication::activeWindow();
 }
 
-void writeClient(TClientSet *set, const TClientEditorFrm &dlg)
+// One text property of a dialog and the field that keeps it: Add and Change copy along the
+// same table, one way or the other.
+template<class Dialog>
+struct TTextBinding
 {
-    set->NameFld->setAsString(dlg.CompanyName());
-    set->LookIdFld->setAsString(dlg.LookId());
-    set->TelFld->setAsString(dlg.Tel());
-    set->FaxFld->setAsString(dlg.Fax());
-    set->LinkmanFld->setAsString(dlg.Linkman());
-    set->AddrFld->setAsString(dlg.Addr());
-    set->ZipFld->setAsString(dlg.Zip());
-    set->BankFld->setAsString(dlg.Bank());
-    set->BankIdFld->setAsString(dlg.BankId());
-    set->UrlFld->setAsString(dlg.Url());
-    set->EmailFld->setAsString(dlg.Email());
-    set->NoteFld->setAsString(dlg.Note());
+    TField *field;
+    QString (Dialog::*get)() const;
+    void (Dialog::*set)(const QString &);
+};
+
+template<class Dialog>
+using TBindings = QList<TTextBinding<Dialog>>;
+
+template<class Dialog>
+auto writer(TBindings<Dialog> bindings)
+{
+    return [bindings](auto *, const Dialog &dlg) {
+        for (const TTextBinding<Dialog> &b : bindings)
+            b.field->setAsString((dlg.*b.get)());
+    };
 }
 
-void readClient(const TClientSet *set, TClientEditorFrm &dlg)
+template<class Dialog>
+auto reader(TBindings<Dialog> bindings)
 {
-    dlg.setCompanyName(set->NameFld->AsString());
-    dlg.setLookId(set->LookIdFld->AsString());
-    dlg.setTel(set->TelFld->AsString());
-    dlg.setFax(set->FaxFld->AsString());
-    dlg.setLinkman(set->LinkmanFld->AsString());
-    dlg.setAddr(set->AddrFld->AsString());
-    dlg.setZip(set->ZipFld->AsString());
-    dlg.setBank(set->BankFld->AsString());
-    dlg.setBankId(set->BankIdFld->AsString());
-    dlg.setUrl(set->UrlFld->AsString());
-    dlg.setEmail(set->EmailFld->AsString());
-    dlg.setNote(set->NoteFld->AsString());
+    return [bindings](auto *, Dialog &dlg) {
+        for (const TTextBinding<Dialog> &b : bindings)
+            (dlg.*b.set)(b.field->AsString());
+    };
 }
 
-void writeEmployee(TEmployeeSet *set, const TEmployeeEditorFrm &dlg)
+// The customer's tax number and legal representative are not in the dialog and stay as they
+// are.
+TBindings<TClientEditorFrm> clientBindings(TClientSet *set)
 {
-    set->NameFld->setAsString(dlg.EmpName());
-    set->TelFld->setAsString(dlg.Tel());
-    set->AddrFld->setAsString(dlg.Addr());
-    set->SexFld->setAsString(dlg.Sex());
-    set->NoteFld->setAsString(dlg.Note());
+    using D = TClientEditorFrm;
+    return {{set->NameFld, &D::CompanyName, &D::setCompanyName},
+            {set->LookIdFld, &D::LookId, &D::setLookId},
+            {set->TelFld, &D::Tel, &D::setTel},
+            {set->FaxFld, &D::Fax, &D::setFax},
+            {set->LinkmanFld, &D::Linkman, &D::setLinkman},
+            {set->AddrFld, &D::Addr, &D::setAddr},
+            {set->ZipFld, &D::Zip, &D::setZip},
+            {set->BankFld, &D::Bank, &D::setBank},
+            {set->BankIdFld, &D::BankId, &D::setBankId},
+            {set->UrlFld, &D::Url, &D::setUrl},
+            {set->EmailFld, &D::Email, &D::setEmail},
+            {set->NoteFld, &D::Note, &D::setNote}};
 }
 
-void readEmployee(const TEmployeeSet *set, TEmployeeEditorFrm &dlg)
+TBindings<TEmployeeEditorFrm> employeeBindings(TEmployeeSet *set)
 {
-    dlg.setEmpName(set->NameFld->AsString());
-    dlg.setTel(set->TelFld->AsString());
-    dlg.setAddr(set->AddrFld->AsString());
-    dlg.setSex(set->SexFld->AsString());
-    dlg.setNote(set->NoteFld->AsString());
+    using D = TEmployeeEditorFrm;
+    return {{set->NameFld, &D::EmpName, &D::setEmpName},
+            {set->TelFld, &D::Tel, &D::setTel},
+            {set->AddrFld, &D::Addr, &D::setAddr},
+            {set->SexFld, &D::Sex, &D::setSex},
+            {set->NoteFld, &D::Note, &D::setNote}};
 }
 
-void writeHouse(THouseSet *set, const THouseEditorFrm &dlg)
+TBindings<THouseEditorFrm> houseBindings(THouseSet *set)
 {
-    set->NameFld->setAsString(dlg.HouseName());
-    set->TelFld->setAsString(dlg.Tel());
-    set->AddrFld->setAsString(dlg.Addr());
-    set->MgrFld->setAsString(dlg.Mgr());
-    set->NoteFld->setAsString(dlg.Note());
-}
-
-void readHouse(const THouseSet *set, THouseEditorFrm &dlg)
-{
-    dlg.setHouseName(set->NameFld->AsString());
-    dlg.setTel(set->TelFld->AsString());
-    dlg.setAddr(set->AddrFld->AsString());
-    dlg.setMgr(set->MgrFld->AsString());
-    dlg.setNote(set->NoteFld->AsString());
+    using D = THouseEditorFrm;
+    return {{set->NameFld, &D::HouseName, &D::setHouseName},
+            {set->TelFld, &D::Tel, &D::setTel},
+            {set->AddrFld, &D::Addr, &D::setAddr},
+            {set->MgrFld, &D::Mgr, &D::setMgr},
+            {set->NoteFld, &D::Note, &D::setNote}};
 }
 
 void writeWare(TWareSet *set, const TWareEditorFrm &dlg)
@@ -201,14 +203,16 @@ void CreateFactory()
 void TFactory::AddClient()
 {
     checkRight(ClientRight);
-    addRecords<TClientEditorFrm>(gClientSet, QStringLiteral("添加新客户"), &writeClient);
+    addRecords<TClientEditorFrm>(gClientSet, QStringLiteral("添加新客户"),
+                                 writer(clientBindings(gClientSet)));
 }
 
 void TFactory::EditClient()
 {
     checkRight(ClientRight);
-    changeRecord<TClientEditorFrm>(gClientSet, QStringLiteral("修改客户信息"),
-                                               &readClient, &writeClient);
+    const auto bindings = clientBindings(gClientSet);
+    changeRecord<TClientEditorFrm>(gClientSet, QStringLiteral("修改客户信息"), reader(bindings),
+                                   writer(bindings));
 }
 
 void TFactory::DeleteClient()
@@ -220,14 +224,16 @@ void TFactory::DeleteClient()
 void TFactory::AddEmployee()
 {
     checkRight(EmployeeRight);
-    addRecords<TEmployeeEditorFrm>(gEmployeeSet, QStringLiteral("添加新职员"), &writeEmployee);
+    addRecords<TEmployeeEditorFrm>(gEmployeeSet, QStringLiteral("添加新职员"),
+                                   writer(employeeBindings(gEmployeeSet)));
 }
 
 void TFactory::EditEmployee()
 {
     checkRight(EmployeeRight);
+    const auto bindings = employeeBindings(gEmployeeSet);
     changeRecord<TEmployeeEditorFrm>(gEmployeeSet, QStringLiteral("修改职员信息"),
-                                                   &readEmployee, &writeEmployee);
+                                     reader(bindings), writer(bindings));
 }
 
 void TFactory::DeleteEmployee()
@@ -239,14 +245,16 @@ void TFactory::DeleteEmployee()
 void TFactory::AddHouse()
 {
     checkRight(HouseRight);
-    addRecords<THouseEditorFrm>(gHouseSet, QStringLiteral("添加新仓库"), &writeHouse);
+    addRecords<THouseEditorFrm>(gHouseSet, QStringLiteral("添加新仓库"),
+                                writer(houseBindings(gHouseSet)));
 }
 
 void TFactory::EditHouse()
 {
     checkRight(HouseRight);
-    changeRecord<THouseEditorFrm>(gHouseSet, QStringLiteral("修改仓库信息"), &readHouse,
-                                             &writeHouse);
+    const auto bindings = houseBindings(gHouseSet);
+    changeRecord<THouseEditorFrm>(gHouseSet, QStringLiteral("修改仓库信息"), reader(bindings),
+                                  writer(bindings));
 }
 
 void TFactory::DeleteHouse()
