@@ -1,0 +1,5 @@
+#include "platform/report/RenderedPage.h"
+
+// Placeholder body until the painter is in.
+
+void PaintPage(QPainter &, const TRenderedPage &, const TPaintOptions &) { }
