@@ -22,6 +22,13 @@ constexpr double HeaderLineHeight = 6;
 constexpr double RowHeight = 7;
 constexpr int HeaderFieldsPerLine = 2;
 
+// Captions and titles print as they stand: a "[" of theirs must not open an expression.
+QString literal(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1Char('['), QStringLiteral("[["));
+}
+
 QString fieldExpression(const QString &dataSet, const TField *field)
 {
     return QStringLiteral("[%1.\"%2\"]").arg(dataSet, field->FieldName());
@@ -116,7 +123,7 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
         title.items << company;
         y += CompanyHeight;
     }
-    TReportItem heading = textItem(QRectF(0, y, pageWidth, HeadingHeight), options.title);
+    TReportItem heading = textItem(QRectF(0, y, pageWidth, HeadingHeight), literal(options.title));
     heading.name = QStringLiteral("TitleMemo1");
     heading.fontSize = 16;
     heading.bold = true;
@@ -132,7 +139,7 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
             const int col = i % HeaderFieldsPerLine;
             TReportItem item = textItem(
                     QRectF(col * cell, y + line * HeaderLineHeight, cell, HeaderLineHeight),
-                    f->DisplayLabel() + QStringLiteral(": ") + fieldExpression(QStringLiteral("d0"), f));
+                    literal(f->DisplayLabel()) + QStringLiteral(": ") + fieldExpression(QStringLiteral("d0"), f));
             item.name = QStringLiteral("HeaderMemo%1").arg(i + 1);
             if (!ReportNumberFormat(f).isEmpty())
                 item.displayFormat = ReportNumberFormat(f);
@@ -161,7 +168,7 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
         const TField *f = columns.at(i);
         const QRectF cell(lefts.at(i), 0, widths.at(i), RowHeight);
 
-        TReportItem caption = textItem(cell, f->DisplayLabel());
+        TReportItem caption = textItem(cell, literal(f->DisplayLabel()));
         caption.name = QStringLiteral("Header%1").arg(i + 1);
         caption.bold = true;
         caption.alignment = Qt::AlignCenter;

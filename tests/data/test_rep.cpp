@@ -709,8 +709,13 @@ private Q_SLOTS:
         TDataSet ds;
         for (int i = 0; i < 12; ++i)
             new TStringField(&ds, QStringLiteral("F%1").arg(i));
+        ds.Fields().first()->setDisplayLabel(QStringLiteral("规格[mm]"));
         ds.CreateDataSet();
-        const TReportTemplate t = BuildStandardReport({&ds}, {.title = "x", .companyVariable = ""});
+        const TReportTemplate t
+                = BuildStandardReport({&ds}, {.title = "出库[甲]", .companyVariable = ""});
+        // Brackets of captions print as brackets.
+        QCOMPARE(texts(findBand(t, TBandKind::PageHeader)).first(), QStringLiteral("规格[[mm]"));
+        QVERIFY(texts(findBand(t, TBandKind::ReportTitle)).contains(QStringLiteral("出库[[甲]")));
         QVERIFY(t.page.landscape);
         const TReportBand *master = findBand(t, TBandKind::MasterData);
         QCOMPARE(master->items.size(), 12);
