@@ -212,6 +212,8 @@ public:
         if (a.kind == TAggregateKind::PageSum || a.pageScope) {
             static const Accumulator empty;
             acc = p < pagesOf.size() ? &pagesOf[p] : &empty;
+        } else if (m_draw) {
+            acc = &m_totals[size_t(index)];
         } else {
             for (const Accumulator &x : pagesOf)
                 merge(&total, x);
@@ -252,6 +254,7 @@ private:
     // Per aggregate, per page of a copy.
     std::vector<std::vector<Accumulator>> m_acc;
     std::vector<std::vector<double>> m_carried;
+    std::vector<Accumulator> m_totals; // over the whole report, known after the first pass
 
     CompiledBand compile(const TReportBand &b, const Bindings &bindings)
     {
@@ -368,7 +371,10 @@ private:
     void computeCarried()
     {
         m_carried.assign(m_acc.size(), {});
+        m_totals.assign(m_acc.size(), {});
         for (size_t i = 0; i < m_acc.size(); ++i) {
+            for (const Accumulator &x : m_acc[i])
+                merge(&m_totals[i], x);
             double running = 0;
             for (int p = 0; p < m_pageCount; ++p) {
                 m_carried[i].push_back(running);

@@ -337,6 +337,27 @@ private Q_SLOTS:
         QCOMPARE(ReportText::wrap(text, font, mm), lines);
     }
 
+    // The first pass exists for this: a title above the rows prints totals and the page count.
+    void titleKnowsWhatComesAfterIt()
+    {
+        TDataSet d1;
+        fillFunds(&d1, 10);
+        TReportTemplate t;
+        t.page.paper = QSizeF(100, 60);
+        t.page.margins = QMarginsF();
+        t.bands.append(band(TBandKind::ReportTitle, 10, "[SUM(d1.Fund)] [MAX(d1.Fund)] [PAGES]"));
+        TReportBand master = band(TBandKind::MasterData, 10, "[d1.Fund * 100 / SUM(d1.Fund)]");
+        master.dataSet = QStringLiteral("d1");
+        master.items[0].displayFormat = QStringLiteral("0.0");
+        t.bands.append(master);
+        TReportEngine engine;
+        engine.setTemplate(t);
+        engine.addDataSet(QStringLiteral("d1"), &d1);
+        const TRenderedReport report = engine.prepare();
+        QCOMPARE(report.pages.size(), 2);
+        QCOMPARE(pageTexts(report.pages[0]), QStringLiteral("55 10 2|1.8|3.6|5.5|7.3|9.1"));
+    }
+
     void emptyTemplateGivesOneEmptyPage()
     {
         TReportEngine engine;
