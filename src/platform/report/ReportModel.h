@@ -107,6 +107,7 @@ struct TReportPageSetup
     bool continuous = false;
     // The scanned pre-printed form: shown in preview and designer, never printed.
     QByteArray background;
+    TUnknownXml unknown;
     QSizeF size() const { return landscape ? paper.transposed() : paper; }
 };
 
@@ -125,7 +126,7 @@ public:
 
     bool isEmpty() const { return bands.isEmpty(); }
 
-    // Reads a template; an empty input gives an empty template. Raises EReportFormat (Chinese
+    // Reads a template; an empty input gives an empty template. Raises EReportError (Chinese
     // message) on text that is not a template.
     static TReportTemplate fromXml(const QByteArray &xml);
     QByteArray toXml() const;
