@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+class QPrinter;
+
 // Per printer calibration, kept by the program's settings (the preview only applies it).
 struct TPrinterCalibration
 {
@@ -30,6 +32,27 @@ QStringList exportImages(const TRenderedReport &report, const QString &fileName,
                          const char *format, int dpi = 150);
 void exportXlsx(const TRenderedReport &report, const QString &fileName);
 void exportHtml(const TRenderedReport &report, const QString &fileName);
+
+// Prints the pages the printer asks for (its page range, 1-based; all when none) in as many
+// copies as it asks for, each page at its own paper size and shifted by the printer's
+// calibration. The background image is never printed. Raises EReportError when the printer
+// cannot start.
+void printReport(const TRenderedReport &report, QPrinter &printer);
+
+// Messages of the preview and the exports: the data layer routes them to its message boxes;
+// without a sink they show in a plain message box. Each setter returns the one it replaces.
+using MessageSink = std::function<void(const QString &text)>;
+MessageSink setMessageSink(MessageSink sink);
+void showMessage(const QString &text, QWidget *parent = nullptr);
+
+// The file dialog of the exports and the print dialog, replaceable so that scripts and tests
+// can answer them. The file asker returns the chosen name, or nothing to cancel; the printer
+// asker sets up the printer (name, page range, copies) and returns false to cancel.
+using SaveFileAsker = std::function<QString(QWidget *parent, const QString &caption,
+                                            const QString &fileName, const QString &filter)>;
+SaveFileAsker setSaveFileAsker(SaveFileAsker asker);
+using PrinterAsker = std::function<bool(QPrinter &printer, int pageCount, QWidget *parent)>;
+PrinterAsker setPrinterAsker(PrinterAsker asker);
 
 } // namespace ReportOutput
 

@@ -11,6 +11,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 class QPainter;
 
@@ -58,6 +59,10 @@ struct TPaintOptions
     bool showBackground = false; // preview and designer only
     QPointF offsetMm; // printer calibration: shifts everything on the page
 };
+
+// The font families of a text: the one it asks for, then the Chinese families behind it, so
+// that a template's "宋体" or "Arial" still shows Chinese with a Chinese glyph variant.
+QStringList ReportFontFamilies(const QString &family);
 
 // Draws a page at the painter's origin.
 void PaintPage(QPainter &painter, const TRenderedPage &page, const TPaintOptions &options);
