@@ -1,3 +1,4 @@
+#include "data/Reporter.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
 #include "masterdata/OptionSetting.h"
@@ -31,6 +32,10 @@ void RegisterWindows()
     };
     for (const auto &[caption, show] : lists)
         Commands::Register(QString::fromUtf8(caption), [show](QWidget *) { show(); });
+    // A list prints its rows through its print group's templates, titled like its window.
+    SetListPrinter([](QWidget *owner, TDataSet *dataSet, int reportId) {
+        PrintDataSets({dataSet}, reportId, owner ? owner->windowTitle() : QString());
+    });
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
 }

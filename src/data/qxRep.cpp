@@ -358,4 +358,7 @@ void InstallPrinterCalibration()
     installed = true;
     ReportOutput::setCalibrationSource(
             [](const QString &printerName) { return ReadPrinterCalibration(printerName); });
+    // The preview's and the exports' messages reach the user, and the tests, through the
+    // program's own message boxes.
+    ReportOutput::setMessageSink([](const QString &text) { ShowInfo(text); });
 }

@@ -274,14 +274,7 @@ private Q_SLOTS:
     void unreadableTemplateLeavesEverything()
     {
         const QByteArray garbage("这不是报表模板 <<<");
-        bool rejected = false;
-        try {
-            TReportTemplate::fromXml(garbage);
-        } catch (const std::exception &) {
-            rejected = true;
-        }
-        if (!rejected)
-            QSKIP("the template reader does not refuse text yet");
+        QVERIFY_THROWS_EXCEPTION(EReportError, TReportTemplate::fromXml(garbage));
         const int id = TRep::AddTemplate(QStringLiteral("坏"), 1);
         gDatabase->Execute(QStringLiteral("update report set Fr3File=:F where Id=:Id"),
                            {{QStringLiteral("Id"), id}}, {{QStringLiteral("F"), garbage}});
