@@ -1,5 +1,7 @@
 #include "Schema.h"
 
+#include "data/ReadyReports.h"
+
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -469,6 +471,11 @@ bool create(QSqlDatabase &db, QString *error)
         }
     }
     query.finish();
+    // A new firm prints from the first day: every document starts with its ready templates.
+    if (const QString ready = ReadyReports::insertInto(db); !ready.isEmpty()) {
+        db.rollback();
+        return fail(QStringLiteral("创建数据库表失败,提示如下:\r\n") + ready);
+    }
     if (!db.commit()) {
         const QString message = db.lastError().text();
         db.rollback();

@@ -80,7 +80,8 @@ QString columnType(const Column &column, Engine engine);
 // order they must run.
 QStringList createStatements(Engine engine);
 
-// Runs createStatements in one transaction on an open, empty database. Returns false
+// Runs createStatements and inserts the ready report templates (data/ReadyReports.h) in one
+// transaction on an open, empty database. Returns false
 // and sets *error (the database's message and the statement) on failure; nothing is
 // left half created.
 bool create(QSqlDatabase &db, QString *error);

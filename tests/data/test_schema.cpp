@@ -485,7 +485,7 @@ private Q_SLOTS:
                                   << "insert into operator (LoginId, Name) values ('li', 'n')";
         QTest::newRow("report template")
                 << "insert into report (GrpId, Title) values (1, 't')"
-                << "insert into report (Id, GrpId, Title) values (1, 1, 't')";
+                << "insert into report (Id, GrpId, Title) values (100, 1, 't')";
         QTest::newRow("setting") << "insert into keyvalue (Vint) values (3)"
                                  << "insert into keyvalue (KeyId, Vint) values (99, 3)";
         QTest::newRow("option list") << "insert into options (List) values ('x')"
