@@ -12,6 +12,7 @@ namespace {
 constexpr double MmPerChar = 2.0;
 constexpr double MinColumnMm = 12;
 constexpr double MaxColumnMm = 60;
+constexpr double TitleMmPerChar = 4.0; // a bold Chinese character of the 10-point title, with room
 // More columns than this, or a table much wider than a portrait page, print across.
 constexpr int PortraitMaxColumns = 8;
 constexpr double LandscapeWidthFactor = 1.25;
@@ -99,12 +100,47 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
     t.page.landscape = columns.size() > PortraitMaxColumns
             || natural > portraitWidth * LandscapeWidthFactor;
     const double pageWidth = t.page.size().width() - t.page.margins.left() - t.page.margins.right();
-    // The table always spans the page: narrow tables widen, wide ones narrow.
-    const double scale = natural > 0 ? pageWidth / natural : 1;
+    // The table always spans the page: narrow tables widen, wide ones narrow. Narrowing never
+    // takes a column below the width of its title (a six-digit post code would otherwise stand
+    // one digit a line); the columns that can give share the rest by their natural widths.
+    QList<double> floors;
+    double floorSum = 0;
+    for (const TField *f : columns) {
+        floors << std::max(MinColumnMm, double(f->DisplayLabel().size()) * TitleMmPerChar);
+        floorSum += floors.last();
+    }
+    QList<bool> pinned(widths.size(), false);
+    if (floorSum < pageWidth) {
+        for (bool changed = true; changed;) {
+            changed = false;
+            double free = pageWidth;
+            double share = 0;
+            for (int i = 0; i < widths.size(); ++i) {
+                if (pinned[i])
+                    free -= floors[i];
+                else
+                    share += naturalWidth(columns[i]);
+            }
+            for (int i = 0; i < widths.size(); ++i) {
+                if (pinned[i]) {
+                    widths[i] = floors[i];
+                    continue;
+                }
+                widths[i] = share > 0 ? naturalWidth(columns[i]) * free / share : 0;
+                if (widths[i] < floors[i]) {
+                    pinned[i] = true;
+                    changed = true;
+                }
+            }
+        }
+    } else {
+        const double scale = natural > 0 ? pageWidth / natural : 1;
+        for (double &w : widths)
+            w *= scale;
+    }
     QList<double> lefts;
     double x = 0;
-    for (double &w : widths) {
-        w *= scale;
+    for (double w : widths) {
         lefts << x;
         x += w;
     }
@@ -173,6 +209,7 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
         caption.bold = true;
         caption.alignment = Qt::AlignCenter;
         caption.frame = TFrame::all();
+        caption.wordWrap = true;
         header.items << caption;
 
         TReportItem value = textItem(cell, fieldExpression(tableName, f));
@@ -180,6 +217,10 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
         value.alignment = f->Alignment();
         value.displayFormat = ReportNumberFormat(f);
         value.frame = TFrame::all();
+        // A long name or address wraps inside its column and the row grows, rather than being
+        // cut off at the column's edge.
+        value.wordWrap = true;
+        value.stretch = true;
         master.items << value;
 
         TReportItem total = textItem(cell, QString());

@@ -717,6 +717,27 @@ private Q_SLOTS:
         QVERIFY(!texts(findBand(t, TBandKind::ReportTitle)).contains("[]"));
     }
 
+    // Fitting a wide table narrows the wide columns, never a short one below its title: a post
+    // code between long addresses must not stand one digit a line. Long texts wrap instead.
+    void narrowColumnsKeepTheirTitles()
+    {
+        TDataSet ds;
+        for (int i = 0; i < 12; ++i) {
+            auto *f = new TStringField(&ds, QStringLiteral("Addr%1").arg(i));
+            f->setSize(100);
+            f->setDisplayLabel(QStringLiteral("联系地址"));
+        }
+        auto *zip = new TStringField(&ds, QStringLiteral("Zip"));
+        zip->setSize(6);
+        zip->setDisplayLabel(QStringLiteral("邮编"));
+        ds.CreateDataSet();
+        const TReportTemplate t = BuildStandardReport({&ds}, {.title = "客户资料"});
+        const TReportBand *master = findBand(t, TBandKind::MasterData);
+        QVERIFY(master->items.last().geometry.width() >= 12 - 0.01);
+        QVERIFY(master->items.first().wordWrap && master->items.first().stretch);
+        QVERIFY(qAbs(master->items.last().geometry.right() - 277) < 0.01);
+    }
+
     void printerCalibration()
     {
         const QString ini = db->dir() + QStringLiteral("/cfg.ini");
