@@ -550,6 +550,7 @@ private:
 
             TPrimitive p;
             p.rect = g.translated(origin);
+            bool preWrapped = false;
             switch (it.kind) {
             case TItemKind::Text:
                 p.kind = TPrimitive::Text;
@@ -559,6 +560,7 @@ private:
                 } else if (!wrapped.empty() && ci.measured) {
                     p.text = wrapped[i];
                     p.isError = wrappedError && (*wrappedError)[i];
+                    preWrapped = true;
                 } else {
                     bool error = false;
                     p.text = ci.text.evaluate(*this, it.displayFormat, &error);
@@ -570,7 +572,10 @@ private:
                 p.italic = it.italic;
                 p.underline = it.underline;
                 p.alignment = int(it.alignment);
-                p.wordWrap = it.wordWrap || it.stretch;
+                // Text the layout broke into lines is drawn as broken: a device that measures
+                // a line a hair wider must not wrap it again (a stray character on a line of
+                // its own), and the row's height was made for these lines.
+                p.wordWrap = !preWrapped && (it.wordWrap || it.stretch);
                 p.color = it.color;
                 p.fill = it.fill;
                 p.frameSides = frameBits(it.frame);

@@ -297,6 +297,9 @@ private Q_SLOTS:
         const QStringList lines = wrapped.text.split(QLatin1Char('\n'));
         QVERIFY2(lines.size() >= 3, qPrintable(wrapped.text));
         QCOMPARE(lines.join(QString()), name);
+        // Drawn as broken here: a device that measured a line a hair wider must not break it
+        // again and leave a character on a line of its own.
+        QVERIFY(!wrapped.wordWrap);
         const QFont font = ReportText::font(QString(), 10, false, false);
         const double lineWidthLimit = (30 - 2 * ReportText::PaddingMm) * 720 / 25.4;
         for (const QString &l : lines)
