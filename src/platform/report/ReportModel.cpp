@@ -31,10 +31,12 @@
 // in ReportModel.h, so a plain template stays short and a default changed later reaches the
 // templates that never chose otherwise; <page> is left out when nothing of it differs.
 //
-// Attributes and child elements that this version does not know are kept with the element
-// they came with and written back after the known ones, so that a template saved by a newer
-// program loses nothing when an older one opens and saves it. Elements unknown at the level
-// of the bands are written back after the bands.
+// Attributes, child elements and text that this version does not know are kept with the
+// element they came with, so that a template saved by a newer program loses nothing when an
+// older one opens and saves it. An unknown child keeps its place among the known ones: a new
+// kind of band between two bands is written back between them. Text is the value only of
+// <image> and <background>; inside any other element it is kept like an unknown child. The
+// version written is the higher of the one read and this program's.
 //
 // Bytes (background, images) are base64 text. Malformed text raises EReportError.
 
@@ -136,17 +138,38 @@ public:
         for (const auto &a : u.attributes)
             w.writeAttribute(a.first, a.second);
     }
-    // Copies each kept element token by token, so that it is written as it was read.
-    void unknownElements(const TUnknownXml &u)
+    // Copies a kept child token by token, so that it is written as it was read. A run of text
+    // is no document of its own: the child is read inside a wrapper that is left out.
+    void unknownChild(const QString &xml)
     {
-        for (const QString &xml : u.elements) {
-            QXmlStreamReader r(xml);
-            while (!r.atEnd()) {
-                r.readNext();
-                if (r.isStartDocument() || r.isEndDocument() || r.hasError())
-                    continue;
-                w.writeCurrentToken(r);
+        QXmlStreamReader r(QStringLiteral("<k>") + xml + QStringLiteral("</k>"));
+        r.setNamespaceProcessing(false);
+        int depth = 0;
+        while (!r.atEnd()) {
+            r.readNext();
+            if (r.hasError())
+                return;
+            if (r.isStartElement() && depth++ == 0)
+                continue;
+            if (r.isEndElement() && --depth == 0)
+                continue;
+            if (r.isStartDocument() || r.isEndDocument())
+                continue;
+            w.writeCurrentToken(r);
+        }
+    }
+    // The known children, `known` of them written by `writeKnown`, with the kept ones in their
+    // places; kept ones placed after more known children than are left go last.
+    void children(const TUnknownXml &u, qsizetype known,
+                  const std::function<void(qsizetype)> &writeKnown = {})
+    {
+        for (qsizetype i = 0; i <= known; ++i) {
+            for (const TUnknownXml::Child &c : u.children) {
+                if (std::min(c.after, known) == i)
+                    unknownChild(c.xml);
             }
+            if (i < known)
+                writeKnown(i);
         }
     }
 
@@ -180,9 +203,9 @@ public:
         num("lineWidth", it.lineWidth, d.lineWidth);
         flag("keepAspect", it.keepAspect, d.keepAspect);
         unknownAttributes(it.unknown);
-        if (!it.image.isEmpty())
+        if (it.kind == TItemKind::Image && !it.image.isEmpty())
             w.writeCharacters(QString::fromLatin1(it.image.toBase64()));
-        unknownElements(it.unknown);
+        children(it.unknown, 0);
         w.writeEndElement();
     }
 
@@ -197,9 +220,7 @@ public:
         flag("lastPageOnly", b.lastPageOnly, d.lastPageOnly);
         num("rowsPerPage", b.rowsPerPage, d.rowsPerPage);
         unknownAttributes(b.unknown);
-        for (const TReportItem &it : b.items)
-            item(it);
-        unknownElements(b.unknown);
+        children(b.unknown, b.items.size(), [&](qsizetype i) { item(b.items[i]); });
         w.writeEndElement();
     }
 };
@@ -258,6 +279,34 @@ public:
             r.readNext();
             if (r.hasError())
                 fail(QStringLiteral("处不是正确的 XML"));
+        }
+    }
+
+    // Reads what the current element holds, up to its end. `known` reads a child element it
+    // knows to its end and says so; other elements, and text that is more than the layout's
+    // blanks, are kept in `unknown`, each placed where `position` (the number of known
+    // children so far; none: 0) says. With `value`, the element's text is its value and goes
+    // there instead.
+    void content(TUnknownXml *unknown, const std::function<bool(QStringView name)> &known,
+                 const std::function<qsizetype()> &position = {}, QString *value = nullptr)
+    {
+        QString text;
+        auto keep = [&](const QString &xml) {
+            unknown->children.append({xml, position ? position() : 0});
+        };
+        auto keepText = [&] {
+            const QString t = text.trimmed();
+            if (!t.isEmpty())
+                keep(t.toHtmlEscaped());
+            text.clear();
+        };
+        for (;;) {
+            const auto t = next(value ? value : &text);
+            keepText();
+            if (t != QXmlStreamReader::StartElement)
+                return;
+            if (!known || !known(r.name()))
+                keep(captureElement());
         }
     }
 
@@ -346,11 +395,12 @@ public:
         });
         it.geometry = QRectF(x, y, w, h);
         it.alignment = halign | valign;
-        QString content;
-        while (next(&content) == QXmlStreamReader::StartElement)
-            it.unknown.elements.append(captureElement());
-        if (!content.trimmed().isEmpty())
-            it.image = toBytes(content);
+        // Only a picture's text is its data; what a newer program writes inside another item
+        // is kept as it came.
+        QString picture;
+        content(&it.unknown, {}, {}, kind == TItemKind::Image ? &picture : nullptr);
+        if (!picture.trimmed().isEmpty())
+            it.image = toBytes(picture);
         return it;
     }
 
@@ -368,13 +418,13 @@ public:
             else return false;
             return true;
         });
-        while (next() == QXmlStreamReader::StartElement) {
-            const int kind = indexOf(kItemNames, r.name());
+        content(&b.unknown, [&](QStringView name) {
+            const int kind = indexOf(kItemNames, name);
             if (kind < 0)
-                b.unknown.elements.append(captureElement());
-            else
-                b.items.append(item(TItemKind(kind)));
-        }
+                return false;
+            b.items.append(item(TItemKind(kind)));
+            return true;
+        }, [&] { return b.items.size(); });
         return b;
     }
 
@@ -394,16 +444,18 @@ public:
             } else return false;
             return true;
         });
-        while (next() == QXmlStreamReader::StartElement) {
-            if (r.name() == u"background") {
-                QString text;
-                while (next(&text) == QXmlStreamReader::StartElement)
-                    captureElement(); // nothing lives inside the picture's text
-                p->background = toBytes(text);
-            } else {
-                unknown->elements.append(captureElement());
-            }
-        }
+        bool background = false;
+        content(unknown, [&](QStringView name) {
+            if (name != u"background")
+                return false;
+            attributes(&p->backgroundUnknown, [](QStringView, const QString &) { return false; });
+            QString picture;
+            content(&p->backgroundUnknown, {}, {}, &picture);
+            if (!picture.trimmed().isEmpty())
+                p->background = toBytes(picture);
+            background = true;
+            return true;
+        }, [&] { return qsizetype(background); });
     }
 
     template<size_t N>
@@ -423,28 +475,42 @@ public:
         if (r.name() != kRoot)
             fail(QStringLiteral("处的根元素是 <%1>, 不是 <report>").arg(r.name()));
         attributes(&t.unknown, [&](QStringView n, const QString &v) {
-            if (n == u"version") return true; // a newer version is read as far as it is known
+            if (n == u"version") {
+                // A newer version is read as far as it is known.
+                t.readVersion = v;
+                return true;
+            }
             if (n == u"title") {
                 t.title = v;
                 return true;
             }
             return false;
         });
-        while (next() == QXmlStreamReader::StartElement) {
-            const QStringView name = r.name();
+        // Unknown children are placed among the bands; the page and the copies are written
+        // before the bands anyway.
+        content(&t.unknown, [&](QStringView name) {
             const int kind = indexOf(kBandNames, name);
             if (kind >= 0) {
                 t.bands.append(band(TBandKind(kind)));
             } else if (name == u"page") {
                 page(&t.page, &t.page.unknown);
             } else if (name == u"copy") {
-                t.copyLabels.append(r.attributes().value(QLatin1String("label")).toString());
-                while (next() == QXmlStreamReader::StartElement)
-                    captureElement();
+                TUnknownXml copy;
+                QString label;
+                attributes(&copy, [&](QStringView n, const QString &v) {
+                    if (n != u"label")
+                        return false;
+                    label = v;
+                    return true;
+                });
+                content(&copy, {});
+                t.copyLabels.append(label);
+                t.copyUnknown.append(copy);
             } else {
-                t.unknown.elements.append(captureElement());
+                return false;
             }
-        }
+            return true;
+        }, [&] { return t.bands.size(); });
         // Anything after the root element that is not XML is an error too.
         while (!r.atEnd()) {
             r.readNext();
@@ -471,14 +537,18 @@ QByteArray TReportTemplate::toXml() const
     Writer x(&out);
     x.w.writeStartDocument();
     x.w.writeStartElement(kRoot);
-    x.attr("version", QString::number(FormatVersion));
+    // A template of a newer program keeps its number: it still holds what only that one knows.
+    bool numeric = false;
+    const double read = readVersion.toDouble(&numeric);
+    x.attr("version", numeric && read > FormatVersion ? readVersion : QString::number(FormatVersion));
     x.text("title", title);
 
     x.unknownAttributes(unknown);
 
     const TReportPageSetup d;
+    const bool background = !page.background.isEmpty() || !page.backgroundUnknown.isEmpty();
     if (page.paper != d.paper || page.landscape != d.landscape || page.margins != d.margins
-        || page.continuous != d.continuous || !page.background.isEmpty() || !page.unknown.isEmpty()) {
+        || page.continuous != d.continuous || background || !page.unknown.isEmpty()) {
         x.w.writeStartElement(QStringLiteral("page"));
         x.num("width", page.paper.width(), d.paper.width());
         x.num("height", page.paper.height(), d.paper.height());
@@ -487,19 +557,25 @@ QByteArray TReportTemplate::toXml() const
             x.attr("margins", marginsText(page.margins));
         x.flag("continuous", page.continuous, d.continuous);
         x.unknownAttributes(page.unknown);
-        if (!page.background.isEmpty())
-            x.w.writeTextElement(QStringLiteral("background"),
-                                 QString::fromLatin1(page.background.toBase64()));
-        x.unknownElements(page.unknown);
+        x.children(page.unknown, background ? 1 : 0, [&](qsizetype) {
+            x.w.writeStartElement(QStringLiteral("background"));
+            x.unknownAttributes(page.backgroundUnknown);
+            if (!page.background.isEmpty())
+                x.w.writeCharacters(QString::fromLatin1(page.background.toBase64()));
+            x.children(page.backgroundUnknown, 0);
+            x.w.writeEndElement();
+        });
         x.w.writeEndElement();
     }
-    for (const QString &label : copyLabels) {
-        x.w.writeEmptyElement(QStringLiteral("copy"));
-        x.attr("label", label);
+    for (qsizetype i = 0; i < copyLabels.size(); ++i) {
+        const TUnknownXml copy = copyUnknown.value(i);
+        x.w.writeStartElement(QStringLiteral("copy"));
+        x.attr("label", copyLabels[i]);
+        x.unknownAttributes(copy);
+        x.children(copy, 0);
+        x.w.writeEndElement();
     }
-    for (const TReportBand &b : bands)
-        x.band(b);
-    x.unknownElements(unknown);
+    x.children(unknown, bands.size(), [&](qsizetype i) { x.band(bands[i]); });
     x.w.writeEndElement();
     x.w.writeEndDocument();
     return out;

@@ -19,12 +19,20 @@
 #include <QStringList>
 #include <QVariantMap>
 
-// Attributes and child elements of an element that this program does not know, kept verbatim.
+// Attributes and content of an element that this program does not know, kept verbatim.
 struct TUnknownXml
 {
+    // A child element, or a run of text, as XML text. `after` counts the children this program
+    // knows (the bands of a report, the items of a band) that came before it, so that it is
+    // written back in its place among them.
+    struct Child
+    {
+        QString xml;
+        qsizetype after = 0;
+    };
     QList<QPair<QString, QString>> attributes;
-    QStringList elements; // each a complete element as XML text
-    bool isEmpty() const { return attributes.isEmpty() && elements.isEmpty(); }
+    QList<Child> children;
+    bool isEmpty() const { return attributes.isEmpty() && children.isEmpty(); }
 };
 
 enum class TItemKind { Text, Line, Rect, Image };
@@ -107,6 +115,7 @@ struct TReportPageSetup
     bool continuous = false;
     // The scanned pre-printed form: shown in preview and designer, never printed.
     QByteArray background;
+    TUnknownXml backgroundUnknown; // what <background> holds besides the picture
     TUnknownXml unknown;
     QSizeF size() const { return landscape ? paper.transposed() : paper; }
 };
@@ -121,7 +130,12 @@ public:
     // Multi-part forms: one copy per label ("存根联", "客户联", "财务联"), each printed with the
     // variable "CopyLabel" set; empty: one copy without a label.
     QStringList copyLabels;
+    // What each copy's element holds besides its label, by the copy's position.
+    QList<TUnknownXml> copyUnknown;
     QString title;
+    // The version the template was read with: a newer one is written back as it was, so that
+    // saving here never labels a newer template older. Empty: this program's own.
+    QString readVersion;
     TUnknownXml unknown;
 
     bool isEmpty() const { return bands.isEmpty(); }

@@ -223,6 +223,84 @@ private Q_SLOTS:
         QCOMPARE(TReportTemplate::fromXml(saved).toXml(), saved);
     }
 
+    // What a newer program may write anywhere: it comes back on save, in the order it came,
+    // and what this program knows is still read.
+    void newerContentKeepsItsPlace_data()
+    {
+        QTest::addColumn<QByteArray>("xml");
+        QTest::addColumn<QStringList>("inOrder"); // each found in the saved text after the last
+        const QByteArray png = pngBytes().toBase64();
+        QTest::newRow("copy attributes and children")
+                << QByteArray("<report><copy label=\"存根联\" color=\"red\"><stamp text=\"作废\"/></copy>"
+                              "<copy label=\"客户联\"/></report>")
+                << QStringList {"<copy label=\"存根联\" color=\"red\">", "<stamp text=\"作废\"/>", "</copy>",
+                                "<copy label=\"客户联\"/>"};
+        QTest::newRow("background attributes and children")
+                << QByteArray("<report><page><background dpi=\"300\">" + png
+                              + "<crop left=\"2\"/></background></page></report>")
+                << QStringList {"<background dpi=\"300\">", QString::fromLatin1(png),
+                                "<crop left=\"2\"/>", "</background>"};
+        QTest::newRow("text inside a text item")
+                << QByteArray("<report><summary><text w=\"20\">新版的富文本 &amp; 说明</text></summary></report>")
+                << QStringList {"<text w=\"20\">", "新版的富文本 &amp; 说明", "</text>"};
+        QTest::newRow("text beside children of a line")
+                << QByteArray("<report><summary><line w=\"20\">甲<arrow/>乙</line></summary></report>")
+                << QStringList {"<line w=\"20\">", "甲", "<arrow/>", "乙", "</line>"};
+        QTest::newRow("text inside a band")
+                << QByteArray("<report><summary>备注<text/></summary></report>")
+                << QStringList {"<summary>", "备注", "<text/>", "</summary>"};
+        QTest::newRow("a new band between two bands")
+                << QByteArray("<report><pageHeader/><groupHeader height=\"5\"/><masterData/><groupFooter/>"
+                              "<pageFooter/></report>")
+                << QStringList {"<pageHeader/>", "<groupHeader height=\"5\"/>", "<masterData/>",
+                                "<groupFooter/>", "<pageFooter/>"};
+        QTest::newRow("a new element before the first band")
+                << QByteArray("<report><script/><reportTitle/></report>")
+                << QStringList {"<script/>", "<reportTitle/>"};
+        QTest::newRow("a new item between two items")
+                << QByteArray("<report><summary><text name=\"A\"/><barcode/><text name=\"B\"/></summary></report>")
+                << QStringList {"<text name=\"A\"/>", "<barcode/>", "<text name=\"B\"/>"};
+        QTest::newRow("a newer version stays")
+                << QByteArray("<report version=\"7\"/>") << QStringList {"<report version=\"7\""};
+        QTest::newRow("an older version becomes ours")
+                << QByteArray("<report version=\"0\"/>") << QStringList {"<report version=\"1\""};
+        QTest::newRow("a version that is no number becomes ours")
+                << QByteArray("<report version=\"beta\"/>") << QStringList {"<report version=\"1\""};
+    }
+    void newerContentKeepsItsPlace()
+    {
+        QFETCH(QByteArray, xml);
+        QFETCH(QStringList, inOrder);
+        const QByteArray saved = TReportTemplate::fromXml(xml).toXml();
+        const QString text = QString::fromUtf8(saved);
+        qsizetype at = 0;
+        for (const QString &part : inOrder) {
+            const qsizetype found = text.indexOf(part, at);
+            QVERIFY2(found >= 0, qPrintable(part + QStringLiteral(" not in order in\n") + text));
+            at = found + part.size();
+        }
+        // And once more through this program: nothing grows, moves or goes.
+        QCOMPARE(TReportTemplate::fromXml(saved).toXml(), saved);
+    }
+
+    // What this program knows of such content is still read as before.
+    void newerContentLeavesKnownValues()
+    {
+        const QByteArray png = pngBytes();
+        const TReportTemplate t = TReportTemplate::fromXml(
+                "<report><page><background dpi=\"300\"><crop/>" + png.toBase64()
+                + "</background></page><copy label=\"存根联\" color=\"red\"><stamp/></copy>"
+                  "<pageHeader/><groupHeader/><summary><text text=\"[u_X]\">说明</text>"
+                  "<image>" + png.toBase64() + "<caption/></image></summary></report>");
+        QCOMPARE(t.page.background, png);
+        QCOMPARE(t.copyLabels, QStringList {QStringLiteral("存根联")});
+        QCOMPARE(t.bands.size(), 2);
+        QCOMPARE(t.bands[1].items.size(), 2);
+        QCOMPARE(t.bands[1].items[0].text, QStringLiteral("[u_X]"));
+        QVERIFY(t.bands[1].items[0].image.isEmpty());
+        QCOMPARE(t.bands[1].items[1].image, png);
+    }
+
     void emptyInputIsAnEmptyTemplate_data()
     {
         QTest::addColumn<QByteArray>("xml");
