@@ -15,7 +15,10 @@ class QPrinter;
 struct TPrinterCalibration
 {
     QPointF offsetMm; // x/y shift of everything printed
-    double topOfFormMm = 0; // added to y on each form of a continuous report
+    // The feed's drift per form of a continuous report, corrected cumulatively: the n-th form
+    // of a print job (0-based, copies counted on) goes down by offsetMm.y() + n x topOfFormMm.
+    // Cut sheets take the offset only.
+    double topOfFormMm = 0;
 };
 
 namespace ReportOutput {

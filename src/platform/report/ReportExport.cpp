@@ -523,10 +523,10 @@ void printReport(const TRenderedReport &report, QPrinter &printer)
     // A printer that cannot make copies itself gets each copy sent whole.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(1, printer.copyCount());
 
+    // On a continuous form the feed drifts by about as much on every form, so the correction
+    // adds up form after form of the job; cut sheets start afresh and take the offset only.
     const TPrinterCalibration calibration = calibrationFor(printer.printerName());
-    QPointF offset = calibration.offsetMm;
-    if (report.continuous)
-        offset.ry() += calibration.topOfFormMm;
+    const double drift = report.continuous ? calibration.topOfFormMm : 0;
 
     // Each page on paper of its own size, from the corner of the sheet: a continuous form is
     // exactly as long as its page, so nothing is fed between two forms.
@@ -540,19 +540,19 @@ void printReport(const TRenderedReport &report, QPrinter &printer)
         throw EReportError(QStringLiteral("无法开始打印, 请检查打印机\"%1\"是否已连接并且可用.")
                                    .arg(printer.printerName()));
     }
-    const TPaintOptions options {printer.resolution() / 25.4, false, offset};
-    bool first = true;
+    TPaintOptions options {printer.resolution() / 25.4, false, calibration.offsetMm};
+    int form = 0;
     for (int copy = 0; copy < copies; ++copy) {
-        for (int i = from - 1; i < to; ++i) {
+        for (int i = from - 1; i < to; ++i, ++form) {
             const TRenderedPage &page = report.pages[i];
-            if (!first) {
+            if (form > 0) {
                 if (page.size != paper) {
                     printer.setPageLayout(pageLayout(page));
                     paper = page.size;
                 }
                 printer.newPage();
             }
-            first = false;
+            options.offsetMm = calibration.offsetMm + QPointF(0, form * drift);
             PaintPage(painter, page, options);
         }
     }

@@ -427,8 +427,9 @@ private slots:
                  qPrintable(QString::number(word.height())));
     }
 
-    // Printing: the page range, copies, exact paper and the printer's calibration; the
-    // background never reaches the printer.
+    // Printing: the page range, copies, exact paper and the printer's calibration, whose
+    // top-of-form correction adds up form after form of a continuous job; the background
+    // never reaches the printer.
     void printing_data()
     {
         QTest::addColumn<bool>("continuous");
@@ -440,6 +441,8 @@ private slots:
                                    << QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         QTest::newRow("pages 2 to 3") << false << 2 << 3 << 1
                                       << QStringList {QStringLiteral("2"), QStringLiteral("3")};
+        QTest::newRow("continuous, all pages") << true << 0 << 0 << 1
+                                               << QStringList {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")};
         QTest::newRow("continuous, page 2 twice") << true << 2 << 2 << 2
                                                   << QStringList {QStringLiteral("2"), QStringLiteral("2")};
     }
@@ -479,8 +482,8 @@ private slots:
         const QList<QSizeF> sizes = pdfPageSizes(file);
         QCOMPARE(sizes.size(), printed.size());
         const QRectF original = pdfWordBox(reference, 1, QStringLiteral("澄川销售发货单第1页"));
-        const double dy = (8 + (continuous ? 3 : 0)) * kPointsPerMm;
         for (int i = 0; i < printed.size(); ++i) {
+            const double dy = (8 + (continuous ? 3 * i : 0)) * kPointsPerMm;
             QVERIFY(std::abs(sizes[i].width() - 241 * kPointsPerMm) < 0.5);
             QVERIFY(std::abs(sizes[i].height() - 140 * kPointsPerMm) < 0.5);
             const QString word = QStringLiteral("澄川销售发货单第%1页").arg(printed[i]);
