@@ -2,6 +2,7 @@
 
 #include "data/Dialogs.h"
 #include "data/Operators.h"
+#include "data/PrinterSetup.h"
 #include "data/StandardReport.h"
 #include "data/qxRep.h"
 #include "platform/core/Guard.h"
@@ -72,11 +73,14 @@ TReporterFrm::TReporterFrm(QWidget *parent)
     DeleteBtn1 = tool("DeleteBtn1", QStringLiteral("删除"), "edit-delete");
     RenameBtn1 = tool("RenameBtn1", QStringLiteral("重命名"), "edit-rename");
     DesignBtn1 = tool("DesignBtn1", QStringLiteral("设计"), "document-edit");
+    CalibrateBtn1 = tool("CalibrateBtn1", QStringLiteral("校准"), "document-print");
     ToolBar1->addWidget(NewBtn1);
     ToolBar1->addSeparator();
     ToolBar1->addWidget(DeleteBtn1);
     ToolBar1->addWidget(RenameBtn1);
     ToolBar1->addWidget(DesignBtn1);
+    ToolBar1->addSeparator();
+    ToolBar1->addWidget(CalibrateBtn1);
     column->addWidget(ToolBar1);
 
     Label1 = new QLabel(QStringLiteral("请选择一种打印样式"), this);
@@ -106,6 +110,7 @@ TReporterFrm::TReporterFrm(QWidget *parent)
     connect(DeleteBtn1, &QToolButton::clicked, this, [this] { Guarded(this, [this] { DeleteBtn1Click(); }); });
     connect(RenameBtn1, &QToolButton::clicked, this, [this] { Guarded(this, [this] { RenameBtn1Click(); }); });
     connect(DesignBtn1, &QToolButton::clicked, this, [this] { Guarded(this, [this] { DesignBtn1Click(); }); });
+    connect(CalibrateBtn1, &QToolButton::clicked, this, [this] { Guarded(this, [this] { CalibrateBtn1Click(); }); });
     connect(ListBox1, &QListWidget::currentItemChanged, this, [this] { Guarded(this, [this] { updateTools(); }); });
     updateTools();
 }
@@ -129,6 +134,9 @@ void TReporterFrm::updateTools()
     const bool generated = item && !EntryId(item);
     NewBtn1->setEnabled(m_canDesign);
     DesignBtn1->setEnabled(m_canDesign);
+    // The calibration changes how every template prints on this workstation: a designer's
+    // tool too.
+    CalibrateBtn1->setEnabled(m_canDesign);
     DeleteBtn1->setEnabled(m_canDesign && !generated);
     RenameBtn1->setEnabled(m_canDesign && !generated);
 }
@@ -194,6 +202,12 @@ void TReporterFrm::DesignBtn1Click()
     ReloadList();
 }
 
+void TReporterFrm::CalibrateBtn1Click()
+{
+    TPrinterSetupFrm frm(this);
+    frm.exec();
+}
+
 void TReporterFrm::NewBtn1Click()
 {
     const auto name = askName(QStringLiteral("添加报表"), QStringLiteral("请输入报表名称:\t\t"), QString());
@@ -249,28 +263,32 @@ std::optional<QString> TReporterFrm::askName(const QString &title, const QString
         return std::nullopt;
     // A nameless template would be an empty line in the list that nobody can tell apart.
     const QString name = box.textValue().trimmed();
-    if (name.isEmpty())
+    if (name.isEmpty()) {
+        ShowInfo(QStringLiteral("报表名称不能为空."));
         return std::nullopt;
+    }
     return name;
+}
+
+TStandardReportOptions TReporterFrm::generatedOptions() const
+{
+    TStandardReportOptions options;
+    options.title = m_rep->ReportTitle();
+    if (!m_rep->Variable(options.companyVariable))
+        options.companyVariable.clear();
+    options.headerFirst = IsDocumentPrintGroup(m_groupId);
+    return options;
 }
 
 void TReporterFrm::previewGenerated()
 {
-    TStandardReportOptions options;
-    options.title = m_rep->ReportTitle();
-    if (!m_rep->Variable(options.companyVariable))
-        options.companyVariable.clear();
-    m_rep->PreviewTemplate(BuildStandardReport(m_rep->DataSets(), options));
+    m_rep->PreviewTemplate(BuildStandardReport(m_rep->DataSets(), generatedOptions()));
 }
 
 void TReporterFrm::designGenerated()
 {
-    TStandardReportOptions options;
-    options.title = m_rep->ReportTitle();
-    if (!m_rep->Variable(options.companyVariable))
-        options.companyVariable.clear();
-    m_rep->DesignTemplate(BuildStandardReport(m_rep->DataSets(), options), StandardReportTitle,
-                          m_groupId);
+    m_rep->DesignTemplate(BuildStandardReport(m_rep->DataSets(), generatedOptions()),
+                          StandardReportTitle, m_groupId);
 }
 
 void TReporterFrm::showEvent(QShowEvent *event)

@@ -20,6 +20,7 @@ class QToolBar;
 class QToolButton;
 class TDataSet;
 class TRep;
+struct TStandardReportOptions;
 
 // Where a window of the given size goes when it opens at the pointer, on a screen whose
 // usable area is `screen`: its top a quarter of its height above the pointer, its middle
@@ -39,7 +40,7 @@ public:
     void setGroupId(int groupId);
     TRep *Reper() const { return m_rep; }
     void setReper(TRep *rep) { m_rep = rep; }
-    // Enables or disables the four template tools.
+    // Enables or disables the four template tools and the printer calibration.
     void setCanDesign(bool canDesign);
 
     // The list anew from the table; a group without templates offers the generated layout.
@@ -50,6 +51,8 @@ public:
     void DeleteBtn1Click();
     void RenameBtn1Click();
     void DesignBtn1Click();
+    // The printer calibration dialog.
+    void CalibrateBtn1Click();
 
     // The Id an entry carries; the generated layout carries none.
     static std::optional<int> EntryId(const QListWidgetItem *item);
@@ -61,6 +64,7 @@ private:
     QListWidgetItem *selectedEntry() const;
     void updateTools();
     std::optional<QString> askName(const QString &title, const QString &prompt, const QString &text);
+    TStandardReportOptions generatedOptions() const;
     void previewGenerated();
     void designGenerated();
 
@@ -68,7 +72,7 @@ private:
     QListWidget *ListBox1;
     QPushButton *PreviewBtn1;
     QToolBar *ToolBar1;
-    QToolButton *NewBtn1, *DeleteBtn1, *RenameBtn1, *DesignBtn1;
+    QToolButton *NewBtn1, *DeleteBtn1, *RenameBtn1, *DesignBtn1, *CalibrateBtn1;
     int m_groupId = 0;
     TRep *m_rep = nullptr;
     bool m_canDesign = true;

@@ -66,9 +66,29 @@ QList<TField *> PrintableFields(const TDataSet *dataSet)
 
 bool IsSummedField(const TField *field)
 {
-    // Unit prices are money too, but their sum means nothing.
-    return (field->DataType() == TFieldType::Float || field->DataType() == TFieldType::Currency)
-            && !field->FieldName().contains(QLatin1String("Price"), Qt::CaseInsensitive);
+    if (field->DataType() != TFieldType::Float && field->DataType() != TFieldType::Currency)
+        return false;
+    for (const char *factor : {"Price", "Discount", "Rate"}) {
+        if (field->FieldName().contains(QLatin1String(factor), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool IsDocumentPrintGroup(int groupId)
+{
+    switch (groupId) {
+    case 1: // delivery notes
+    case 5: // receipts
+    case 6: // other receivables
+    case 48: // orders
+    case 54: // sales plans
+    case 55: // quotations
+    case 59: // expenses
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString ReportNumberFormat(const TField *field)
@@ -86,9 +106,9 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
 {
     TReportTemplate t;
     t.title = options.title;
-    const bool withHeader = dataSets.size() >= 2;
-    const QString tableName = withHeader ? QStringLiteral("d1") : QStringLiteral("d0");
-    const QList<TField *> columns = PrintableFields(dataSets.value(withHeader ? 1 : 0));
+    const int table = options.headerFirst && dataSets.size() >= 2 ? 1 : 0;
+    const QString tableName = QStringLiteral("d%1").arg(table);
+    const QList<TField *> columns = PrintableFields(dataSets.value(table));
 
     QList<double> widths;
     double natural = 0;
@@ -166,8 +186,13 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
     heading.alignment = Qt::AlignCenter;
     title.items << heading;
     y += HeadingHeight;
-    if (withHeader) {
-        const QList<TField *> headerFields = PrintableFields(dataSets.first());
+    // The other sets (a document's header, a report's criteria) as lines above the table.
+    int memo = 0;
+    for (int set = 0; set < dataSets.size(); ++set) {
+        if (set == table)
+            continue;
+        const QString setName = QStringLiteral("d%1").arg(set);
+        const QList<TField *> headerFields = PrintableFields(dataSets.at(set));
         const double cell = pageWidth / HeaderFieldsPerLine;
         for (int i = 0; i < headerFields.size(); ++i) {
             const TField *f = headerFields.at(i);
@@ -175,8 +200,8 @@ TReportTemplate BuildStandardReport(const QList<TDataSet *> &dataSets,
             const int col = i % HeaderFieldsPerLine;
             TReportItem item = textItem(
                     QRectF(col * cell, y + line * HeaderLineHeight, cell, HeaderLineHeight),
-                    literal(f->DisplayLabel()) + QStringLiteral(": ") + fieldExpression(QStringLiteral("d0"), f));
-            item.name = QStringLiteral("HeaderMemo%1").arg(i + 1);
+                    literal(f->DisplayLabel()) + QStringLiteral(": ") + fieldExpression(setName, f));
+            item.name = QStringLiteral("HeaderMemo%1").arg(++memo);
             if (!ReportNumberFormat(f).isEmpty())
                 item.displayFormat = ReportNumberFormat(f);
             title.items << item;

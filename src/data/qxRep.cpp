@@ -350,6 +350,17 @@ bool WritePrinterCalibration(const QString &printerName, const TPrinterCalibrati
     return ini.endUpdate();
 }
 
+bool HasPrinterCalibration(const QString &printerName, const QString &iniFile)
+{
+    const IniFile ini(iniPath(iniFile));
+    const QString prefix = printerName + QLatin1Char('.');
+    for (const char *key : {"offsetX", "offsetY", "topOfForm"}) {
+        if (ini.valueExists(PrintersSection, prefix + QLatin1String(key)))
+            return true;
+    }
+    return false;
+}
+
 void InstallPrinterCalibration()
 {
     static bool installed = false;

@@ -99,7 +99,10 @@ public:
     void SaveTemplate();
 
     // The designer, installed by the designer window's unit; without one Design tells the
-    // user that the function is not open yet.
+    // user that the function is not open yet. The hook shows the designer modally and, while
+    // it is open, lowers the application's stay-on-top windows to normal ones (they would
+    // otherwise cover the designer and its dialogs), restoring them when it closes, however
+    // it closes.
     using DesignerHook = std::function<void(TRep &rep)>;
     static DesignerHook SetDesignerHook(DesignerHook hook);
     // What showing a prepared report does; replaced by scripted runs and tests, where the
@@ -144,6 +147,8 @@ TPrinterCalibration ReadPrinterCalibration(const QString &printerName,
                                            const QString &iniFile = QString());
 bool WritePrinterCalibration(const QString &printerName, const TPrinterCalibration &calibration,
                              const QString &iniFile = QString());
+// Whether the printer has been calibrated on this workstation.
+bool HasPrinterCalibration(const QString &printerName, const QString &iniFile = QString());
 // Makes the preview print with the stored calibration (done once by the first report).
 void InstallPrinterCalibration();
 

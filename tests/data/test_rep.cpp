@@ -4,12 +4,15 @@
 #include "TestSupport.h"
 #include "data/Operators.h"
 #include "data/Paths.h"
+#include "data/PrinterSetup.h"
 #include "data/Reporter.h"
 #include "data/StandardReport.h"
 #include "data/qxProj.h"
 #include "data/qxRep.h"
 #include "platform/dataset/DataSet.h"
 
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QListWidget>
@@ -419,7 +422,7 @@ private Q_SLOTS:
             TReporterFrm *frm = asPrintWindow(w);
             QVERIFY(frm);
             caption = frm->windowTitle();
-            for (const char *name : {"NewBtn1", "DeleteBtn1", "RenameBtn1", "DesignBtn1"})
+            for (const char *name : {"NewBtn1", "DeleteBtn1", "RenameBtn1", "DesignBtn1", "CalibrateBtn1"})
                 enabled << frm->findChild<QToolButton *>(name)->isEnabled();
             previewEnabled = frm->findChild<QPushButton *>("PreviewBtn1")->isEnabled();
             frm->reject();
@@ -438,7 +441,7 @@ private Q_SLOTS:
             return;
         }
         QCOMPARE(caption, QStringLiteral("打印"));
-        QCOMPARE(enabled, QList<bool>(4, tools));
+        QCOMPARE(enabled, QList<bool>(5, tools));
         QVERIFY(previewEnabled);
         QCOMPARE(messages.count(), 0);
     }
@@ -543,10 +546,13 @@ private Q_SLOTS:
                                 },
                                 [&](QWidget *w) { answerInputBox(w, QString(), false); },
                                 [&](QWidget *w) { answerInputBox(w, QStringLiteral("   ")); }};
+            MessageRecorder blank;
             frm.NewBtn1Click();
             frm.NewBtn1Click();
             frm.NewBtn1Click();
             QVERIFY(script.finished());
+            QCOMPARE(blank.count(), 1);
+            QCOMPARE(blank.texts().first().trimmed(), QStringLiteral("报表名称不能为空."));
         }
         QCOMPARE(newTitle, QStringLiteral("添加报表"));
         QCOMPARE(newPrompt, QStringLiteral("请输入报表名称:\t\t"));
@@ -580,6 +586,90 @@ private Q_SLOTS:
         frm.DeleteBtn1Click();
         QCOMPARE(count(QStringLiteral("select count(*) from report where Id=:Id"), {{"Id", id}}), 0);
         QCOMPARE(list->count(), 1);
+    }
+
+    // OK on a name that is empty or blanks says why nothing happens; a cancel says nothing.
+    void emptyNameIsRefused_data()
+    {
+        QTest::addColumn<bool>("rename");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::newRow("new, empty") << false << QString() << true;
+        QTest::newRow("new, blanks") << false << QStringLiteral(" \t ") << true;
+        QTest::newRow("new, cancelled") << false << QString() << false;
+        QTest::newRow("rename, empty") << true << QString() << true;
+        QTest::newRow("rename, cancelled") << true << QString() << false;
+    }
+    void emptyNameIsRefused()
+    {
+        QFETCH(bool, rename);
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        const int id = TRep::AddTemplate(QStringLiteral("甲"), 1);
+        TRep rep;
+        TReporterFrm frm;
+        frm.setReper(&rep);
+        frm.setGroupId(1);
+        MessageRecorder messages;
+        {
+            ModalScript script {[&](QWidget *w) { answerInputBox(w, typed, ok); }};
+            if (rename)
+                frm.RenameBtn1Click();
+            else
+                frm.NewBtn1Click();
+            QVERIFY(script.finished());
+        }
+        if (ok) {
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.messages.first().kind, MsgKind::Info);
+            QCOMPARE(messages.texts().first().trimmed(), QStringLiteral("报表名称不能为空."));
+        } else {
+            QCOMPARE(messages.count(), 0);
+        }
+        QCOMPARE(count(QStringLiteral("select count(*) from report")), 1);
+        QCOMPARE(gDatabase->Scalar(QStringLiteral("select Title from report where Id=:Id"),
+                                   {{QStringLiteral("Id"), id}})
+                         .toString(),
+                 QStringLiteral("甲"));
+    }
+
+    // A variable set empty prints one blank, not an error marker, through loading a stored
+    // template and preparing it.
+    void emptyVariablePrintsBlank_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("printed");
+        QTest::newRow("alone") << QStringLiteral("[u_X]") << QStringLiteral(" ");
+        QTest::newRow("inside text") << QStringLiteral("传真:[u_X]号") << QStringLiteral("传真: 号");
+    }
+    void emptyVariablePrintsBlank()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, printed);
+        TReportTemplate t;
+        TReportBand band;
+        band.kind = TBandKind::ReportTitle;
+        TReportItem item;
+        item.geometry = QRectF(0, 0, 60, 8);
+        item.text = text;
+        band.items << item;
+        t.bands << band;
+        const int id = TRep::AddTemplate(QStringLiteral("变量"), 1);
+        gDatabase->Execute(QStringLiteral("update report set Fr3File=:F where Id=:Id"),
+                           {{QStringLiteral("Id"), id}}, {{QStringLiteral("F"), t.toXml()}});
+        TRep rep;
+        rep.SetVariable(QStringLiteral("u_X"), QString());
+        rep.LoadTemplate(id);
+        const TRenderedReport report = rep.Report().prepare();
+        QCOMPARE(report.pages.size(), 1);
+        QList<TPrimitive> texts;
+        for (const TPrimitive &p : report.pages.first().items) {
+            if (p.kind == TPrimitive::Text)
+                texts << p;
+        }
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first().text, printed);
+        QVERIFY(!texts.first().isError);
     }
 
     void standardLayoutForEmptyGroup()
@@ -646,22 +736,34 @@ private Q_SLOTS:
         QCOMPARE(TReporterFrm::EntryId(list->item(0)), std::optional<int>(2));
     }
 
+    // Which set is the table: documents hand header then lines, report windows their result
+    // then the criteria; the other set prints as "label: value" lines above the table.
     void generatedLayout_data()
     {
-        QTest::addColumn<bool>("withHeader");
-        QTest::newRow("a list") << false;
-        QTest::newRow("a document") << true;
+        QTest::addColumn<QStringList>("sets");
+        QTest::addColumn<bool>("headerFirst");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("headerLine"); // empty: none
+        QTest::newRow("a list") << QStringList {"lines"} << false << "d0" << "";
+        QTest::newRow("a document") << QStringList {"header", "lines"} << true << "d1"
+                                    << "单号: [d0.\"Code\"]";
+        QTest::newRow("a report and its criteria") << QStringList {"lines", "header"} << false << "d0"
+                                                   << "单号: [d1.\"Code\"]";
+        QTest::newRow("header first, one set") << QStringList {"lines"} << true << "d0" << "";
     }
     void generatedLayout()
     {
-        QFETCH(bool, withHeader);
+        QFETCH(QStringList, sets);
+        QFETCH(bool, headerFirst);
+        QFETCH(QString, table);
+        QFETCH(QString, headerLine);
         Lines l;
-        QList<TDataSet *> sets;
-        if (withHeader)
-            sets << &l.header;
-        sets << &l.lines;
-        const QString d = withHeader ? "d1" : "d0";
-        const TReportTemplate t = BuildStandardReport(sets, {.title = QStringLiteral("销售发货单")});
+        QList<TDataSet *> dataSets;
+        for (const QString &set : sets)
+            dataSets << (set == QLatin1String("header") ? &l.header : &l.lines);
+        const QString d = table;
+        const TReportTemplate t = BuildStandardReport(
+                dataSets, {.title = QStringLiteral("销售发货单"), .headerFirst = headerFirst});
 
         const TReportBand *header = findBand(t, TBandKind::PageHeader);
         const TReportBand *master = findBand(t, TBandKind::MasterData);
@@ -680,8 +782,18 @@ private Q_SLOTS:
         QCOMPARE(texts(footer), QStringList {"第 [PAGE] 页 / 共 [PAGES] 页"});
         QVERIFY(texts(title).contains("[u_Company]"));
         QVERIFY(texts(title).contains("销售发货单"));
-        QCOMPARE(texts(title).contains(QStringLiteral("单号: [d0.\"Code\"]")), withHeader);
-        QCOMPARE(texts(title).contains(QStringLiteral("Id: [d0.\"Id\"]")), false);
+        QStringList lines;
+        for (const QString &text : texts(title)) {
+            if (text.contains(QLatin1String(": [")))
+                lines << text;
+        }
+        if (headerLine.isEmpty()) {
+            QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('|'))));
+        } else {
+            // The visible header fields, two to a line; the hidden Id is left out.
+            QCOMPARE(lines.size(), 3);
+            QCOMPARE(lines.first(), headerLine);
+        }
 
         // The table spans the page between the margins, each column beside the last.
         const double width = t.page.size().width() - t.page.margins.left() - t.page.margins.right();
@@ -695,6 +807,62 @@ private Q_SLOTS:
         QVERIFY(!t.page.landscape);
         // The wide name column stays wider than a number column after fitting.
         QVERIFY(master->items.at(0).geometry.width() > master->items.at(1).geometry.width());
+    }
+
+    // Money and quantities are summed; factors, whose sum means nothing, are not.
+    void summedFields_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("currency");
+        QTest::addColumn<bool>("summed");
+        QTest::newRow("quantity") << "Qty" << false << true;
+        QTest::newRow("amount") << "Fund" << true << true;
+        QTest::newRow("unit price") << "SalePrice" << true << false;
+        QTest::newRow("discount") << "Discount" << false << false;
+        QTest::newRow("profit rate") << "ProfitRate" << false << false;
+        QTest::newRow("unit conversion rate") << "rate" << false << false;
+    }
+    void summedFields()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, currency);
+        QFETCH(bool, summed);
+        TDataSet ds;
+        new TStringField(&ds, QStringLiteral("Name"));
+        TField *f = currency ? static_cast<TField *>(new TCurrencyFieldBase(&ds, name))
+                             : static_cast<TField *>(new TFloatField(&ds, name));
+        ds.CreateDataSet();
+        QCOMPARE(IsSummedField(f), summed);
+        const TReportTemplate t = BuildStandardReport({&ds}, {.title = "表"});
+        const QStringList totals = texts(findBand(t, TBandKind::Summary));
+        QCOMPARE(totals.contains(QStringLiteral("[SUM(d0.\"%1\")]").arg(name)), summed);
+    }
+
+    // The print window builds a document's layout header first, any other group's result first.
+    void generatedLayoutFollowsGroup_data()
+    {
+        QTest::addColumn<int>("group");
+        QTest::addColumn<QString>("table");
+        for (int group : {1, 5, 6, 48, 54, 55, 59})
+            QTest::addRow("document group %d", group) << group << "d1";
+        for (int group : {2, 11, 30})
+            QTest::addRow("report group %d", group) << group << "d0";
+    }
+    void generatedLayoutFollowsGroup()
+    {
+        QFETCH(int, group);
+        QFETCH(QString, table);
+        Lines l;
+        TRep rep;
+        rep.AddDataSets({&l.header, &l.lines});
+        TReporterFrm frm;
+        frm.setReper(&rep);
+        frm.setGroupId(group);
+        frm.PreviewBtn1Click();
+        QCOMPARE(previewed.size(), 1);
+        const TReportBand *master = findBand(previewed.first(), TBandKind::MasterData);
+        QVERIFY(master);
+        QCOMPARE(master->dataSet, table);
     }
 
     void manyColumnsPrintAcross()
@@ -736,6 +904,109 @@ private Q_SLOTS:
         QVERIFY(master->items.last().geometry.width() >= 12 - 0.01);
         QVERIFY(master->items.first().wordWrap && master->items.first().stretch);
         QVERIFY(qAbs(master->items.last().geometry.right() - 277) < 0.01);
+    }
+
+    // The calibration dialog shows the stored values of the printer chosen and stores what
+    // the user sets for it.
+    void calibrationDialog()
+    {
+        Paths::setExeDirOverride(db->dir());
+        const auto restore = qScopeGuard([] { Paths::setExeDirOverride(QString()); });
+        TPrinterCalibration epson;
+        epson.offsetMm = QPointF(1.5, -2.3);
+        epson.topOfFormMm = 0.4;
+        QVERIFY(WritePrinterCalibration(QStringLiteral("EPSON LQ-630K"), epson));
+
+        TPrinterSetupFrm frm(nullptr, {QStringLiteral("OKI 5100F"), QStringLiteral("EPSON LQ-630K")},
+                             QStringLiteral("EPSON LQ-630K"));
+        QCOMPARE(frm.windowTitle(), QStringLiteral("打印机校准"));
+        QVERIFY(!frm.cbPrinter1->isEditable());
+        QCOMPARE(frm.PrinterName(), QStringLiteral("EPSON LQ-630K"));
+        QCOMPARE(frm.edtOffsetX1->value(), 1.5);
+        QCOMPARE(frm.edtOffsetY1->value(), -2.3);
+        QCOMPARE(frm.edtTopOfForm1->value(), 0.4);
+        for (QDoubleSpinBox *box : {frm.edtOffsetX1, frm.edtOffsetY1, frm.edtTopOfForm1}) {
+            QCOMPARE(box->minimum(), -50.0);
+            QCOMPARE(box->maximum(), 50.0);
+            QCOMPARE(box->singleStep(), 0.1);
+        }
+
+        // Another printer: its own values (none stored yet).
+        frm.cbPrinter1->setCurrentText(QStringLiteral("OKI 5100F"));
+        QCOMPARE(frm.edtOffsetX1->value(), 0.0);
+        QCOMPARE(frm.edtTopOfForm1->value(), 0.0);
+        frm.edtOffsetY1->setValue(3.2);
+        frm.edtTopOfForm1->setValue(-0.3);
+        frm.OkBtn1Click();
+        QCOMPARE(frm.result(), int(QDialog::Accepted));
+        const TPrinterCalibration oki = ReadPrinterCalibration(QStringLiteral("OKI 5100F"));
+        QCOMPARE(oki.offsetMm, QPointF(0, 3.2));
+        QCOMPARE(oki.topOfFormMm, -0.3);
+        QCOMPARE(ReadPrinterCalibration(QStringLiteral("EPSON LQ-630K")).offsetMm, QPointF(1.5, -2.3));
+    }
+
+    // Without any printer installed the name is typed: values typed before it stay unless
+    // the name has stored ones, and no name keeps the dialog open.
+    void calibrationDialogTypedPrinter_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<double>("offsetX"); // after the name was typed
+        QTest::newRow("new printer keeps the values") << QStringLiteral("LQ-1600K") << true << 2.5;
+        QTest::newRow("calibrated printer brings its values") << QStringLiteral("EPSON LQ-630K") << true << 1.5;
+        QTest::newRow("no name") << QStringLiteral("  ") << false << 2.5;
+    }
+    void calibrationDialogTypedPrinter()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        QFETCH(double, offsetX);
+        Paths::setExeDirOverride(db->dir());
+        const auto restore = qScopeGuard([] { Paths::setExeDirOverride(QString()); });
+        TPrinterCalibration epson;
+        epson.offsetMm = QPointF(1.5, 0);
+        QVERIFY(WritePrinterCalibration(QStringLiteral("EPSON LQ-630K"), epson));
+
+        TPrinterSetupFrm frm(nullptr, {}, QString());
+        QVERIFY(frm.cbPrinter1->isEditable());
+        QCOMPARE(frm.PrinterName(), QString());
+        frm.edtOffsetX1->setValue(2.5);
+        frm.cbPrinter1->lineEdit()->setText(typed);
+        emit frm.cbPrinter1->lineEdit()->editingFinished();
+        QCOMPARE(frm.edtOffsetX1->value(), offsetX);
+
+        MessageRecorder messages;
+        frm.OkBtn1Click();
+        QCOMPARE(frm.result() == QDialog::Accepted, accepted);
+        if (!accepted) {
+            QCOMPARE(messages.count(), 1);
+            QCOMPARE(messages.texts().first().trimmed(), QStringLiteral("请选择或输入要校准的打印机."));
+            return;
+        }
+        QCOMPARE(messages.count(), 0);
+        QCOMPARE(ReadPrinterCalibration(typed).offsetMm.x(), offsetX);
+    }
+
+    // "校准" in the print window opens the dialog.
+    void printWindowOpensCalibration()
+    {
+        Paths::setExeDirOverride(db->dir());
+        const auto restore = qScopeGuard([] { Paths::setExeDirOverride(QString()); });
+        TRep rep;
+        TReporterFrm frm;
+        frm.setReper(&rep);
+        frm.setGroupId(1);
+        auto *button = frm.findChild<QToolButton *>("CalibrateBtn1");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QStringLiteral("校准"));
+        QString opened;
+        ModalScript script {[&](QWidget *w) {
+            opened = w->objectName() + QLatin1Char('/') + w->windowTitle();
+            qobject_cast<QDialog *>(w)->reject();
+        }};
+        button->click();
+        QVERIFY(script.finished());
+        QCOMPARE(opened, QStringLiteral("PrinterSetupFrm/打印机校准"));
     }
 
     void printerCalibration()
