@@ -1,4 +1,6 @@
 #include "MasterDataFixture.h"
+#include "data/PrinterSetup.h"
+#include "data/Reporter.h"
 #include "controls/qxCtrls.h"
 #include "controls/qxDBGrids.h"
 #include "masterdata/InfoList.h"
@@ -425,7 +427,7 @@ private Q_SLOTS:
             check(dialog.get());
         }
     }
-    // F1 in every list, dialog and picker finds a page: the topic comes from the window's
+    // F1 in every list, dialog, picker and the print windows finds a page: the topic comes from the window's
     // name, so a renamed window or page would leave the user with the empty page.
     void everyWindowHasItsHelpPage()
     {
@@ -449,6 +451,8 @@ private Q_SLOTS:
         windows.push_back(std::make_unique<TWarePicker2Frm>());
         windows.push_back(std::make_unique<TWareClassPickerFrm>());
         windows.push_back(std::make_unique<TWarePickerFrm>());
+        windows.push_back(std::make_unique<TReporterFrm>());
+        windows.push_back(std::make_unique<TPrinterSetupFrm>());
         for (const auto &window : windows) {
             const QString topic = HelpTopicFor(window->objectName());
             QVERIFY2(help.exists(topic + QStringLiteral(".htm")),
