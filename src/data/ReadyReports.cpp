@@ -11,6 +11,8 @@ namespace ReadyReports {
 namespace {
 
 const QString MoneyFormat = QStringLiteral("#,##0.00");
+// Unit prices show cents like every amount, and the finer digits of a price that has them.
+const QString PriceFormat = QStringLiteral("#,##0.00##");
 const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 constexpr Qt::Alignment Left = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment Right = Qt::AlignRight | Qt::AlignVCenter;
@@ -353,7 +355,7 @@ Column goodsName(double weight)
 }
 Column goodsSpec()
 {
-    return {QStringLiteral("规格"), line("WarePartNo"), 26};
+    return {QStringLiteral("规格"), line("WarePartNo"), 32};
 }
 Column goodsUnit()
 {
@@ -366,7 +368,7 @@ Column quantity()
 }
 Column price()
 {
-    return {QStringLiteral("单价"), line("Price"), 18, Right};
+    return {QStringLiteral("单价"), line("Price"), 18, Right, PriceFormat};
 }
 Column discount()
 {
@@ -422,7 +424,7 @@ Form deliveryNote(bool narrow)
                    cell(QStringLiteral("业务员: ") + head("SalemanName"), 0.33)},
                   {cell(address, 0.67), cell(QStringLiteral("部门: ") + head("HouseName"), 0.33)}};
     }
-    f.columns = {goodsCode(), goodsName(44), goodsSpec(), goodsUnit(), quantity(), price(),
+    f.columns = {goodsCode(), goodsName(38), goodsSpec(), goodsUnit(), quantity(), price(),
                  discount(), amount(), lineNote(16)};
     // The header's total is what the customer owes: the lines, the freight charged and the
     // allowance taken off.
@@ -457,7 +459,7 @@ Form order(bool narrow)
                   {cell(QStringLiteral("地址: ") + head("ClientAddress"), 0.67),
                    cell(QStringLiteral("部门: ") + head("HouseName"), 0.33)}};
     }
-    f.columns = {goodsCode(), goodsName(44), goodsSpec(), goodsUnit(), quantity(), price(),
+    f.columns = {goodsCode(), goodsName(38), goodsSpec(), goodsUnit(), quantity(), price(),
                  discount(), amount(), lineNote(16)};
     f.summary = {amountInWords(QStringLiteral("d0.\"TotalFund\""), QStringLiteral("合计")),
                  noteLine()};
@@ -480,7 +482,7 @@ Form quotation()
               {cell(QStringLiteral("地址: ") + head("ClientAddress"), 0.67),
                cell(QStringLiteral("部门: ") + head("HouseName"), 0.33)}};
     // Quotation lines have no discount.
-    f.columns = {goodsCode(), goodsName(50), goodsSpec(), goodsUnit(), quantity(), price(),
+    f.columns = {goodsCode(), goodsName(44), goodsSpec(), goodsUnit(), quantity(), price(),
                  amount(), lineNote(22)};
     f.summary = {amountInWords(QStringLiteral("d0.\"TotalFund\""), QStringLiteral("合计")),
                  noteLine()};
@@ -498,7 +500,7 @@ Form salesPlan()
                cell(QStringLiteral("批号: ") + head("BatchNo"), 0.33)},
               {cell(QStringLiteral("部门: ") + head("HouseName"), 0.67),
                cell(QStringLiteral("销售期限: ") + head("TimeLimit"), 0.33, DateFormat)}};
-    f.columns = {goodsCode(), goodsName(56), goodsSpec(),
+    f.columns = {goodsCode(), goodsName(50), goodsSpec(),
                  {QStringLiteral("品牌"), line("WareBrand"), 22}, quantity(), lineNote(34)};
     f.summary = {noteLine()};
     f.signatures = signatures(QStringLiteral("部门负责人:"));
