@@ -386,7 +386,7 @@ Column lineNote(double weight)
 
 QList<Cell> signatures(const QString &last)
 {
-    return {cell(QStringLiteral("制单: [u_Operator]"), 1),
+    return {cell(QStringLiteral("制单: [d0.\"Billman\"]"), 1),
             cell(QStringLiteral("审核: ") + head("Checkman"), 1),
             cell(QStringLiteral("经手人:"), 1), cell(last, 1)};
 }
@@ -577,7 +577,7 @@ Form expense()
                   cell(QStringLiteral("账户: ") + head("BankName"), 0.32)},
                  amountInWords(QStringLiteral("d0.\"Fund\" * d0.\"Sign\""), QStringLiteral("金额")),
                  noteLine()};
-    f.signatures = {cell(QStringLiteral("制单: [u_Operator]"), 1),
+    f.signatures = {cell(QStringLiteral("制单: [d0.\"Billman\"]"), 1),
                     cell(QStringLiteral("审核: ") + head("Checkman"), 1),
                     cell(QStringLiteral("经手人: ") + head("HandmanName"), 1),
                     cell(QStringLiteral("领款人:"), 1)};

@@ -52,7 +52,8 @@ inline void setUpCompany()
     gCompany->Tel = QStringLiteral("0571-88152736");
     gCompany->Fax = QStringLiteral("0571-88152737");
     gCompany->Zip = QStringLiteral("310011");
-    gOperator->LoginId = QStringLiteral("王晓梅");
+    // Someone else prints the form: the maker on it is the one who made the document.
+    gOperator->LoginId = QStringLiteral("孙丽");
 }
 
 struct Goods
@@ -182,7 +183,7 @@ struct Receipt
     Receipt()
     {
         for (const char *name : {"Code", "ClientName", "ClientLinkman", "ClientTel", "ClientFax",
-                                 "BankName", "HandmanName", "Note", "Checkman"})
+                                 "BankName", "HandmanName", "Note", "Checkman", "Billman"})
             addField(head, name, Kind::Text);
         addField(head, "Id", Kind::Integer);
         addField(head, "Sign", Kind::Integer);
@@ -236,6 +237,7 @@ struct Receipt
         set("HandmanName", QStringLiteral("李建华"));
         set("Note", QStringLiteral("转账收讫."));
         set("Checkman", QStringLiteral("赵敏"));
+        set("Billman", QStringLiteral("王晓梅"));
         head.FieldByName(QStringLiteral("BizDate"))->setAsDateTime(QDateTime(QDate(2024, 3, 20), QTime(14, 5)));
         head.FieldByName(QStringLiteral("Prefund"))->setAsFloat(prefund);
         head.FieldByName(QStringLiteral("OtherFund"))->setAsFloat(otherFund);

@@ -197,6 +197,8 @@ private slots:
             }
             for (const QString &text : std::as_const(expected))
                 QVERIFY2(copy.contains(text), qPrintable(labels.at(c) + QLatin1Char(' ') + text));
+            // The maker is the document's, not whoever prints it.
+            QVERIFY(!copy.contains(gOperator->LoginId));
         }
     }
 

@@ -234,7 +234,7 @@ private slots:
             const QString texts = allTexts(t);
             for (const QString &needed :
                  {QStringLiteral("[u_Company]"), title, QStringLiteral("[d0.\"Code\"]"),
-                  QStringLiteral("[d0.\"BizDate\"]"), QStringLiteral("制单: [u_Operator]"),
+                  QStringLiteral("[d0.\"BizDate\"]"), QStringLiteral("制单: [d0.\"Billman\"]"),
                   QStringLiteral("审核: [d0.\"Checkman\"]"), QStringLiteral("[PAGE]"),
                   QStringLiteral("[PAGES]")})
                 QVERIFY2(texts.contains(needed), qPrintable(t.title + ": " + needed));
