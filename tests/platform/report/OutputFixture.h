@@ -60,6 +60,13 @@ inline QByteArray run(const QString &program, const QStringList &arguments)
 {
     QProcess p;
     p.start(program, arguments);
+    if (!p.waitForStarted(10000)) {
+        // A tool the tests read exports back with is missing: say which, so the failure is not
+        // taken for a fault of the export.
+        qWarning("%s could not be started; scripts/install-deps --test installs it",
+                 qPrintable(program));
+        return {};
+    }
     if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {};
     return p.readAllStandardOutput();
