@@ -1,0 +1,102 @@
+#pragma once
+
+// The designer's drawing surface: the page with its bands stacked in print order, each under a
+// title strip naming its kind and data set, and the items drawn as they print (expressions
+// shown as written). Scene units are millimetres; the view's zoom scales them.
+//
+// The scene keeps its own ordered selection (the first chosen item is the measure of "same
+// width") and turns every mouse and key gesture into one change of the document, so the undo
+// stack sees each gesture once, when it ends.
+
+#include "platform/report/designer/DesignDocument.h"
+
+#include <QGraphicsScene>
+#include <QList>
+#include <QPointF>
+#include <QRectF>
+
+class QGraphicsRectItem;
+class QGraphicsLineItem;
+
+class TDesignScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    static constexpr double StripMm = 5; // the title strip above each band
+    static constexpr double NudgeMm = 0.5;
+    static constexpr double BigNudgeMm = 5;
+
+    explicit TDesignScene(TDesignDocument *document, QObject *parent = nullptr);
+
+    TDesignDocument *document() const { return m_doc; }
+
+    // The grid the mouse snaps to (mm); 0 or snapping off: free placement.
+    double gridMm() const { return m_gridMm; }
+    void setGridMm(double mm);
+    bool snapToGrid() const { return m_snap; }
+    void setSnapToGrid(bool on) { m_snap = on; }
+
+    QList<TItemRef> selection() const { return m_selection; }
+    void setSelection(const QList<TItemRef> &refs);
+
+    // Where things are on the scene.
+    QList<int> printOrder() const;
+    double bandTop(int band) const; // top of the band's area, below its strip
+    QRectF bandRect(int band) const;
+    QRectF itemRect(const TItemRef &ref) const;
+    QRectF pageRect() const;
+    TItemRef itemAt(QPointF scenePos) const;
+    int bandAt(QPointF scenePos) const;
+
+    // The commands of the selection, also reached through the keyboard.
+    void copySelection();
+    void paste();
+    void deleteSelection();
+    void nudge(QPointF deltaMm);
+    void alignLeft() { m_doc->alignLeft(m_selection); }
+    void alignTop() { m_doc->alignTop(m_selection); }
+    void sameWidth() { m_doc->sameWidth(m_selection); }
+    void sameHeight() { m_doc->sameHeight(m_selection); }
+
+    static QString bandCaption(const TReportBand &band);
+    static const char *clipboardFormat() { return "application/x-pelmar-report-items"; }
+
+signals:
+    void itemSelectionChanged();
+
+protected:
+    void drawBackground(QPainter *painter, const QRectF &rect) override;
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    enum class Drag { None, Move, Resize, BandResize, Rubber };
+
+    void rebuild();
+    double snap(double mm) const;
+    int handleAt(QPointF scenePos) const;
+    QRectF resizedGeometry(QPointF scenePos) const;
+    void press(QGraphicsSceneMouseEvent *event);
+    void move(QGraphicsSceneMouseEvent *event);
+    void release(QGraphicsSceneMouseEvent *event);
+
+    TDesignDocument *m_doc;
+    double m_gridMm = 1;
+    bool m_snap = true;
+    QList<TItemRef> m_selection;
+    QList<double> m_bandTops; // by band position in the template
+    double m_contentHeight = 0;
+
+    Drag m_drag = Drag::None;
+    QPointF m_pressPos;
+    int m_handle = -1;
+    int m_dragBand = -1;
+    QRectF m_dragOrigin;
+    QPointF m_dragDelta;
+    QGraphicsRectItem *m_rubber = nullptr;
+    QGraphicsLineItem *m_bandGuide = nullptr;
+    QList<QGraphicsItem *> m_itemGraphics; // parallel to the visited refs
+    QList<TItemRef> m_graphicRefs;
+};
