@@ -482,27 +482,27 @@ void FirmGenerator::writeGoods(int count)
             model = initials(noun) + QLatin1Char('-')
                     + QString::number(++serial[size_t(leaf)]).rightJustified(4, QLatin1Char('0'));
         }
-        QString spec;
+        QString partNo;
         switch (pick(6)) {
         case 0:
-            spec = QStringLiteral("M%1×%2").arg(between(3, 24)).arg(between(1, 20) * 5);
+            partNo = QStringLiteral("M%1×%2").arg(between(3, 24)).arg(between(1, 20) * 5);
             break;
         case 1:
-            spec = QStringLiteral("DN%1").arg(between(1, 12) * 5);
+            partNo = QStringLiteral("DN%1").arg(between(1, 12) * 5);
             break;
         case 2:
-            spec = QStringLiteral("%1mm").arg(between(1, 200));
+            partNo = QStringLiteral("%1mm").arg(between(1, 200));
             break;
         case 3:
-            spec = QStringLiteral("%1#").arg(between(1, 40));
+            partNo = QStringLiteral("%1#").arg(between(1, 40));
             break;
         case 4:
-            spec = QStringLiteral("%1W").arg(between(1, 30) * 10);
+            partNo = QStringLiteral("%1W").arg(between(1, 30) * 10);
             break;
         default:
-            spec = QStringLiteral("%1.%2米").arg(between(1, 50)).arg(pick(10));
+            partNo = QStringLiteral("%1.%2米").arg(between(1, 50)).arg(pick(10));
         }
-        name += QLatin1Char(' ') + spec;
+        name += QLatin1Char(' ') + partNo;
         const Word &brand = kBrands[size_t(pick(int(kBrands.size())))];
         const QString unit = QString::fromUtf16(kGoodsUnits[pick(countOf(kGoodsUnits))]);
         const QString package = QStringLiteral("%1%2/%3").arg(between(1, 20) * 10).arg(
@@ -517,7 +517,7 @@ void FirmGenerator::writeGoods(int count)
         m_goodsCost.push_back(cost);
         insert.add({id, classCode.isEmpty() ? QVariant() : QVariant(classCode),
                     QStringLiteral("W%1").arg(id, 6, 10, QLatin1Char('0')), name,
-                    model + QLatin1Char('-') + spec, str(brand), package, barcode, look, unit,
+                    model + QLatin1Char('-') + partNo, str(brand), package, barcode, look, unit,
                     pick(20) == 0 ? QStringLiteral("停产") : QStringLiteral(""), cost,
                     cents(cost * 1.05), cents(cost * 1.35), cents(cost * 1.28),
                     cents(cost * 1.2), between(0, 10)});

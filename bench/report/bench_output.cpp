@@ -21,7 +21,7 @@ constexpr int kRuns = 5;
 constexpr int kRowsPerPage = 40;
 constexpr int kColumns = 8;
 
-// A statement of 40 rows a page and 8 framed columns: code, name, spec, unit, quantity,
+// A statement of 40 rows a page and 8 framed columns: code, name, part number, unit, quantity,
 // price, amount, note; a title and a page number per page.
 TRenderedReport syntheticReport(int pageCount)
 {

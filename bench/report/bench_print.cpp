@@ -30,7 +30,7 @@ namespace {
 
 constexpr int kRuns = 5;
 
-// A sales list: code, name, spec, unit, quantity, price, amount, note.
+// A sales list: code, name, part number, unit, quantity, price, amount, note.
 void fillList(TDataSet &list, int rows)
 {
     using PrintSamples::Kind;
@@ -54,7 +54,7 @@ void fillList(TDataSet &list, int rows)
         list.Append();
         list.FieldByName(QStringLiteral("WareCode"))->setAsString(QString::fromUtf8(g.code) + QString::number(i % 97));
         list.FieldByName(QStringLiteral("WareName"))->setAsString(QString::fromUtf8(g.name));
-        list.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.spec));
+        list.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.partNo));
         list.FieldByName(QStringLiteral("UnitName"))->setAsString(QString::fromUtf8(g.unit));
         list.FieldByName(QStringLiteral("Qty"))->setAsFloat(g.qty + i % 13);
         list.FieldByName(QStringLiteral("Price"))->setAsFloat(g.price);

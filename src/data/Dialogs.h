@@ -25,3 +25,7 @@ bool AskOkCancel(const QString &text);
 bool AskRetryCancel(const QString &text);
 // An error the user must read (the database cannot be used): error icon, OK.
 void ShowError(const QString &text);
+
+// What a command says while the window it opens is not part of the program yet; every layer
+// that has such commands (the main menu, the lists' import, the report designer) says the same.
+inline const QString CommandNotOpenText = QStringLiteral("该功能尚未开放.");

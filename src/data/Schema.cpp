@@ -1,6 +1,7 @@
 #include "Schema.h"
 
 #include "data/ReadyReports.h"
+#include "data/qxProj.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -262,11 +263,11 @@ QList<Table> buildTables()
                                 col("Vbool", T::Boolean)});
     keyvalue.rowColumns
             = QStringList{QStringLiteral("KeyId"), QStringLiteral("Vstr"), QStringLiteral("Vint")};
-    keyvalue.rows = {{6, QVariant(), 2}, {7, QVariant(), 2}};
-    const char *const captions[] = {"品名", "规格", "品牌", "封装", "颜色",
-                                    "材料", "图号", "条码", "单位"};
-    for (int i = 0; i < 9; ++i)
-        keyvalue.rows.append({10 + i, QString::fromUtf8(captions[i]), QVariant()});
+    keyvalue.rows = {{int(SettingKey::QtyDecimals), QVariant(), 2},
+                     {int(SettingKey::PriceDecimals), QVariant(), 2}};
+    const QStringList captions = WareLabelDefaults();
+    for (int i = 0; i < captions.size(); ++i)
+        keyvalue.rows.append({SettingKey::WareLabelFirst + i, captions.at(i), QVariant()});
     list << keyvalue;
     list << master("Company",
                    {text("CompanyName", 100), text("Manager", 30), text("Tel", 50), text("Fax", 50),

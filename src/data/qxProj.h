@@ -28,6 +28,15 @@ enum : int {
 };
 }
 
+// The ordinary goods captions, in the order of the keys from WareLabelFirst: what a new
+// database starts with, and what a window shows for a caption the firm left empty.
+inline QStringList WareLabelDefaults()
+{
+    return {QStringLiteral("品名"), QStringLiteral("规格"), QStringLiteral("品牌"),
+            QStringLiteral("封装"), QStringLiteral("颜色"), QStringLiteral("材料"),
+            QStringLiteral("图号"), QStringLiteral("条码"), QStringLiteral("单位")};
+}
+
 class TKeyValue2 : public TRecordSet
 {
 public:

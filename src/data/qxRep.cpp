@@ -198,7 +198,7 @@ void TRep::showPrepared()
 void TRep::openDesigner()
 {
     if (!designerHook()) {
-        ShowInfo(DesignNotOpenText);
+        ShowInfo(CommandNotOpenText);
         return;
     }
     designerHook()(*this);

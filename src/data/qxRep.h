@@ -35,8 +35,6 @@ inline const QString TemplateFileFilter = QStringLiteral("报表模板文件|*.p
 // patterns of one entry are separated by ';' and become blank-separated; "*.*" is any file.
 QString QtFileFilter(const QString &pipeFilter);
 
-inline const QString DesignNotOpenText = QStringLiteral("该功能尚未开放.");
-
 class TRep
 {
 public:

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The same words as the main menu's commands that are not open yet.
-const QString notOpenText = QStringLiteral("该功能尚未开放.");
-
 TListImporter &importer()
 {
     static TListImporter f;
@@ -251,7 +248,7 @@ void TListFra::PrintList()
     if (!CheckDataSetOpen(ds))
         return;
     if (!printer()) {
-        ShowInfo(notOpenText);
+        ShowInfo(CommandNotOpenText);
         return;
     }
     printer()(this, ds, ReportId);
@@ -384,7 +381,7 @@ void TSrchListFra::Search()
     if (text.isEmpty())
         return;
     // The typed text matches itself: a quote, %, _ or [ in it is no part of the pattern.
-    ds->setFilter(field->FieldName() + QStringLiteral(" like ") + LikeContainsPattern(text));
+    ds->setFilter(ContainsCondition(field->FieldName(), text));
     ds->setFiltered(true);
 }
 
@@ -475,7 +472,7 @@ void TSrchListFra::orderTabs(const QList<QWidget *> &beforeGrid)
 void TSrchListFra::importClick(TListImportKind kind)
 {
     if (!importer()) {
-        ShowInfo(notOpenText);
+        ShowInfo(CommandNotOpenText);
         return;
     }
     if (importer()(this, kind))
@@ -542,8 +539,7 @@ void TWareListFrm::ClassChanged(const QString &code)
     if (code.isEmpty())
         return;
     // The class and all its subclasses: their codes begin with the class's code.
-    ds->setFilter(gWareSet->ClassIdFld->FieldName() + QStringLiteral(" like ")
-                  + QuoteFilterString(LikeLiteral(code) + QLatin1Char('%')));
+    ds->setFilter(StartsWithCondition(gWareSet->ClassIdFld->FieldName(), code));
     ds->setFiltered(true);
 }
 

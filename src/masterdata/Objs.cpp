@@ -91,26 +91,15 @@ void TWareLabels::Load()
         *texts[i] = gKeyValues->GetStr(SettingKey::WareLabelFirst + i);
 }
 
-const TWareLabels &TWareLabels::Defaults()
-{
-    static const TWareLabels defaults {
-            QStringLiteral("品名"), QStringLiteral("规格"), QStringLiteral("品牌"),
-            QStringLiteral("封装"), QStringLiteral("颜色"), QStringLiteral("材料"),
-            QStringLiteral("图号"), QStringLiteral("条码"), QStringLiteral("单位")};
-    return defaults;
-}
-
 TWareLabels TWareLabels::Shown() const
 {
     TWareLabels shown = *this;
-    const TWareLabels &d = Defaults();
+    const QStringList defaults = WareLabelDefaults();
     QString *texts[] = {&shown.Name, &shown.PartNo, &shown.Brand, &shown.Package, &shown.Color,
                         &shown.Size, &shown.Prop, &shown.Barcode, &shown.Unit};
-    const QString *fallbacks[] = {&d.Name, &d.PartNo, &d.Brand, &d.Package, &d.Color,
-                                  &d.Size, &d.Prop, &d.Barcode, &d.Unit};
     for (int i = 0; i < 9; ++i) {
         if (texts[i]->trimmed().isEmpty())
-            *texts[i] = *fallbacks[i];
+            *texts[i] = defaults.at(i);
     }
     return shown;
 }
@@ -369,10 +358,9 @@ void TWareSet::setFilterCondition(int index, const QString &value)
     // matches itself instead of ending the text or matching anything.
     QString condition;
     if (!value.isEmpty()) {
-        const QString pattern = index == 0
-                ? QuoteFilterString(LikeLiteral(value) + QLatin1Char('%'))
-                : LikeContainsPattern(value);
-        condition = QString::fromLatin1(columns[index]) + QStringLiteral(" like ") + pattern;
+        const QString column = QString::fromLatin1(columns[index]);
+        condition = index == 0 ? StartsWithCondition(column, value)
+                               : ContainsCondition(column, value);
     }
     m_conditions[index] = condition;
 

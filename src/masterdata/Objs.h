@@ -31,8 +31,6 @@ struct TWareLabels
     // The captions as a window shows them: a label the firm left empty shows the field's
     // ordinary name ("品名", "规格" ...) rather than a blank or the column's English name.
     TWareLabels Shown() const;
-    // The ordinary names, as a new database holds them.
-    static const TWareLabels &Defaults();
 };
 extern TWareLabels gWareLabels;
 

@@ -213,8 +213,7 @@ void TPickerFrm::edtValue1Change()
         return;
     // The typed text matches itself: quotes and wildcards are no filter syntax. A number
     // column is compared on its text.
-    ds->setFilter(ds->Fields().at(index)->FieldName() + QStringLiteral(" like ")
-                  + LikeContainsPattern(text));
+    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
     ds->setFiltered(true);
 }
 

@@ -341,8 +341,9 @@ void AddWareTo(TWareSet *set, bool keepAdding)
                 + set->PartNoFld->FieldName();
         if (!ds->Locate(keys, QVariantList{dlg.WareName(), dlg.WarePartNo()}))
             return true;
+        const TWareLabels labels = gWareLabels.Shown();
         return AskOkCancel(QStringLiteral("已经存货相同%1与%2的货品,要继续保存吗?")
-                                   .arg(gWareLabels.Shown().Name, gWareLabels.Shown().PartNo));
+                                   .arg(labels.Name, labels.PartNo));
     };
     flow.write = [set, &dlg] { writeWare(set, dlg); };
     flow.save = [set] { set->Save(); };

@@ -269,8 +269,7 @@ void TWarePickerFrm::edtValue1Change()
         return;
     // The search replaces the class filter: it looks over all goods. The typed text matches
     // itself.
-    ds->setFilter(ds->Fields().at(index)->FieldName() + QStringLiteral(" like ")
-                  + LikeContainsPattern(text));
+    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
     ds->setFiltered(true);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/Dialogs.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -11,8 +13,8 @@ class QWidget;
 // includes those windows: src/app/ registers an action under a command's caption, and the
 // main window runs whatever is registered after the command's right check.
 
-// The text a command shows while no window is registered for it.
-inline const QString CommandNotOpenText = QStringLiteral("该功能尚未开放.");
+// The text a command shows while no window is registered for it: CommandNotOpenText of
+// data/Dialogs.h.
 
 // A command's action. The owner is the main window; windows it opens take it as their owner.
 using TCommandAction = std::function<void(QWidget *owner)>;

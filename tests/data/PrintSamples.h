@@ -58,7 +58,7 @@ inline void setUpCompany()
 
 struct Goods
 {
-    const char *code, *name, *spec, *unit;
+    const char *code, *name, *partNo, *unit;
     double qty, price, discount;
     const char *note;
 };
@@ -125,7 +125,7 @@ struct DeliveryNote
             lines.FieldByName(QStringLiteral("dlId"))->setAsInteger(i + 1);
             lines.FieldByName(QStringLiteral("WareCode"))->setAsString(QString::fromUtf8(g.code));
             lines.FieldByName(QStringLiteral("WareName"))->setAsString(QString::fromUtf8(g.name));
-            lines.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.spec));
+            lines.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.partNo));
             lines.FieldByName(QStringLiteral("UnitName"))->setAsString(QString::fromUtf8(g.unit));
             lines.FieldByName(QStringLiteral("Qty"))->setAsFloat(g.qty);
             lines.FieldByName(QStringLiteral("Price"))->setAsFloat(g.price);

@@ -251,7 +251,7 @@ private slots:
             list.Append();
             list.FieldByName(QStringLiteral("WareCode"))->setAsString(QString::fromUtf8(g.code));
             list.FieldByName(QStringLiteral("WareName"))->setAsString(QString::fromUtf8(g.name));
-            list.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.spec));
+            list.FieldByName(QStringLiteral("WarePartNo"))->setAsString(QString::fromUtf8(g.partNo));
             list.FieldByName(QStringLiteral("UnitName"))->setAsString(QString::fromUtf8(g.unit));
             list.FieldByName(QStringLiteral("Qty"))->setAsFloat(g.qty + 0.5);
             list.FieldByName(QStringLiteral("Price"))->setAsFloat(g.price);

@@ -549,3 +549,8 @@ QString LikeLiteral(const QString &text);
 // A like pattern that matches the typed text literally somewhere in a value:
 // "50%" -> '%50[%]%'.
 QString LikeContainsPattern(const QString &text);
+// The conditions of the search boxes: the rows whose field holds the typed text somewhere, or
+// begins with it (a class code and its subclasses), the text matched literally:
+// Name like '%50[%]%', ClassId like '01%'.
+QString ContainsCondition(const QString &fieldName, const QString &text);
+QString StartsWithCondition(const QString &fieldName, const QString &text);

@@ -889,3 +889,13 @@ QString LikeContainsPattern(const QString &text)
 {
     return QuoteFilterString(u'%' + LikeLiteral(text) + u'%');
 }
+
+QString ContainsCondition(const QString &fieldName, const QString &text)
+{
+    return fieldName + QStringLiteral(" like ") + LikeContainsPattern(text);
+}
+
+QString StartsWithCondition(const QString &fieldName, const QString &text)
+{
+    return fieldName + QStringLiteral(" like ") + QuoteFilterString(LikeLiteral(text) + u'%');
+}

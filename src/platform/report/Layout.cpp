@@ -1,5 +1,7 @@
 #include "platform/report/Layout.h"
 
+#include "platform/report/RenderedPage.h"
+
 #include <QFontMetricsF>
 #include <algorithm>
 
@@ -41,19 +43,11 @@ struct Unit
 
 namespace ReportText {
 
-QStringList defaultFamilies()
-{
-    return {QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
-            QStringLiteral("Source Han Sans SC")};
-}
-
 QFont font(const QString &family, double pointSize, bool bold, bool italic)
 {
     QFont f;
-    QStringList families = defaultFamilies();
-    if (!family.isEmpty())
-        families.prepend(family);
-    f.setFamilies(families);
+    // The painter's family list, so that a text is measured in the font it is drawn in.
+    f.setFamilies(ReportFontFamilies(family));
     f.setPixelSize(std::max(1, qRound(pointSize * kDpi / 72)));
     f.setBold(bold);
     f.setItalic(italic);

@@ -15,8 +15,6 @@ namespace ReportText {
 
 constexpr double PaddingMm = 0.5;
 
-// The families tried in order when an item names none (Chinese glyph forms first).
-QStringList defaultFamilies();
 QFont font(const QString &family, double pointSize, bool bold, bool italic);
 // Lines of the text wrapped to the width (mm, padding included): Chinese text breaks at any
 // character, other text at spaces where it can, a word longer than the line anywhere. Line

@@ -1,5 +1,7 @@
 #include "platform/report/RenderedPage.h"
 
+#include "platform/report/Layout.h"
+
 #include <QFont>
 #include <QHash>
 #include <QImage>
@@ -11,8 +13,9 @@
 
 namespace {
 
-// Room between a text and the frame lines on its left and right, as printed forms leave it.
-constexpr double kTextPaddingMm = 0.5;
+// Room between a text and the frame lines on its left and right: the room the layout measured
+// the text for.
+constexpr double kTextPaddingMm = ReportText::PaddingMm;
 
 QRectF scaled(const QRectF &mm, double k)
 {

@@ -1,3 +1,4 @@
+#include "../dataset/ListReader.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/report/Expression.h"
 
@@ -6,26 +7,7 @@
 namespace {
 
 // Rows handed over as a query gives them.
-class Rows : public TRowReader
-{
-public:
-    Rows(QStringList names, QList<TFieldType> types, QList<QVariantList> rows)
-        : m_names(std::move(names))
-        , m_types(std::move(types))
-        , m_rows(std::move(rows))
-    { }
-    int columnCount() const override { return int(m_names.size()); }
-    QString columnName(int c) const override { return m_names[c]; }
-    TFieldType columnType(int c) const override { return m_types[c]; }
-    bool next() override { return ++m_pos < m_rows.size(); }
-    QVariant value(int c) const override { return m_rows[m_pos].value(c); }
-
-private:
-    QStringList m_names;
-    QList<TFieldType> m_types;
-    QList<QVariantList> m_rows;
-    qsizetype m_pos = -1;
-};
+using Rows = ListReader;
 
 // d0: one delivery note; the expressions read its current row.
 struct Names : TExprBindings

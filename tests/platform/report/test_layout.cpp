@@ -1,3 +1,4 @@
+#include "../dataset/ListReader.h"
 #include "platform/dataset/DataSet.h"
 #include "platform/report/Layout.h"
 #include "platform/report/ReportEngine.h"
@@ -8,26 +9,8 @@
 
 namespace {
 
-class Rows : public TRowReader
-{
-public:
-    Rows(QStringList names, QList<TFieldType> types, QList<QVariantList> rows)
-        : m_names(std::move(names))
-        , m_types(std::move(types))
-        , m_rows(std::move(rows))
-    { }
-    int columnCount() const override { return int(m_names.size()); }
-    QString columnName(int c) const override { return m_names[c]; }
-    TFieldType columnType(int c) const override { return m_types[c]; }
-    bool next() override { return ++m_pos < m_rows.size(); }
-    QVariant value(int c) const override { return m_rows[m_pos].value(c); }
-
-private:
-    QStringList m_names;
-    QList<TFieldType> m_types;
-    QList<QVariantList> m_rows;
-    qsizetype m_pos = -1;
-};
+// Rows handed over as a query gives them.
+using Rows = ListReader;
 
 // Receivable lines d1 with Fund = 1, 2, 3, ...
 void fillFunds(TDataSet *ds, int rows)
