@@ -643,6 +643,13 @@ QStringList TReportEngine::dataSetNames() const
     return m_order;
 }
 
+QStringList TReportEngine::functionNames() const
+{
+    QStringList names = m_functions.keys();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
 void TReportEngine::registerFunction(const QString &name, Function function)
 {
     m_functions.insert(name.toUpper(), std::move(function));

@@ -59,6 +59,8 @@ public:
     // layer, which owns the rule.
     using Function = std::function<QVariant(const QVariantList &args)>;
     void registerFunction(const QString &name, Function function);
+    // The registered functions' names, sorted (the designer's expression editor lists them).
+    QStringList functionNames() const;
 
     // Lays out every page. Expressions that cannot be evaluated print a visible marker in their
     // place; nothing here raises for bad template content.

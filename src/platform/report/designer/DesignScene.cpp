@@ -194,6 +194,8 @@ void TDesignScene::setSelection(const QList<TItemRef> &refs)
     if (valid == m_selection)
         return;
     m_selection = valid;
+    if (!valid.isEmpty())
+        setCurrentBand(valid.first().band);
     rebuild();
     emit itemSelectionChanged();
 }
@@ -293,6 +295,8 @@ void TDesignScene::rebuild()
     m_graphicRefs.clear();
     m_itemGraphics.clear();
     m_selection.removeIf([this](const TItemRef &r) { return !m_doc->isValid(r); });
+    if (m_currentBand >= m_doc->bandCount())
+        setCurrentBand(m_doc->bandCount() - 1);
 
     const TReportTemplate &t = m_doc->reportTemplate();
     m_bandTops = QList<double>(t.bands.size(), 0);
@@ -392,6 +396,16 @@ QRectF TDesignScene::resizedGeometry(QPointF scenePos) const
     return g.normalized();
 }
 
+void TDesignScene::setCurrentBand(int band)
+{
+    if (band < -1 || band >= m_doc->bandCount())
+        band = -1;
+    if (band == m_currentBand)
+        return;
+    m_currentBand = band;
+    emit currentBandChanged(band);
+}
+
 void TDesignScene::mousePressEvent(QGraphicsSceneMouseEvent *event)
 {
     Guarded(this, [&] { press(event); });
@@ -437,6 +451,8 @@ void TDesignScene::press(QGraphicsSceneMouseEvent *event)
     }
     const TItemRef hit = itemAt(pos);
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if (const int band = m_doc->isValid(hit) ? hit.band : bandAt(pos); band >= 0)
+        setCurrentBand(band);
     if (m_doc->isValid(hit)) {
         if (ctrl) {
             QList<TItemRef> sel = m_selection;

@@ -38,6 +38,10 @@ public:
 
     QList<TItemRef> selection() const { return m_selection; }
     void setSelection(const QList<TItemRef> &refs);
+    // The band the user last clicked into (or the band of the first selected item): the one whose
+    // properties the panel shows and where new items go; -1 when there is none.
+    int currentBand() const { return m_currentBand; }
+    void setCurrentBand(int band);
 
     // Where things are on the scene.
     QList<int> printOrder() const;
@@ -63,6 +67,7 @@ public:
 
 signals:
     void itemSelectionChanged();
+    void currentBandChanged(int band);
 
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
@@ -86,6 +91,7 @@ private:
     double m_gridMm = 1;
     bool m_snap = true;
     QList<TItemRef> m_selection;
+    int m_currentBand = -1;
     QList<double> m_bandTops; // by band position in the template
     double m_contentHeight = 0;
 
