@@ -1,0 +1,3 @@
+#pragma once
+
+// The documents' header and line record sets and their numbering.

@@ -1,0 +1,1 @@
+#include "reports/Bizlay.h"

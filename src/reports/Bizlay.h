@@ -1,0 +1,3 @@
+#pragma once
+
+// Criteria sets, and the views and report record sets that answer them.
