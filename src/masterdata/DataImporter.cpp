@@ -1,0 +1,1 @@
+#include "masterdata/DataImporter.h"

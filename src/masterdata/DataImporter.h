@@ -1,0 +1,3 @@
+#pragma once
+
+// The import wizard that takes goods, customers or employees over from a workbook.
