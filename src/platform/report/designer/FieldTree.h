@@ -43,6 +43,7 @@ signals:
 protected:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     QStringList mimeTypes() const override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The items a field dropped on `band` at `posMm` (band coordinates) becomes, as (band, item)
