@@ -4,7 +4,6 @@
 #include "platform/report/Expression.h"
 #include "platform/report/designer/FieldTree.h"
 
-#include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
@@ -118,18 +117,25 @@ TExpressionEditorDlg::TExpressionEditorDlg(const TDesignSources &sources, QWidge
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
 
-    auto *buttons = new QDialogButtonBox(this);
-    auto *check = buttons->addButton(tr("检查"), QDialogButtonBox::ActionRole);
+    auto *check = new QPushButton(tr("检查"), this);
     check->setObjectName(QStringLiteral("CheckButton"));
-    auto *ok = buttons->addButton(tr("确定"), QDialogButtonBox::AcceptRole);
+    auto *ok = new QPushButton(tr("确定"), this);
     ok->setObjectName(QStringLiteral("OkButton"));
-    auto *cancel = buttons->addButton(tr("取消"), QDialogButtonBox::RejectRole);
+    auto *cancel = new QPushButton(tr("取消"), this);
     cancel->setObjectName(QStringLiteral("CancelButton"));
+    // Enter belongs to the text and the tree; the dialog closes only by its buttons.
+    for (QPushButton *b : {check, ok, cancel})
+        b->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(check);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(m_status);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     resize(640, 360);
 
     connect(m_tree, &TFieldTree::insertRequested, this, [this](const QString &entry) {
@@ -141,7 +147,7 @@ TExpressionEditorDlg::TExpressionEditorDlg(const TDesignSources &sources, QWidge
             showStatus(error.isEmpty() ? tr("表达式正确。") : error, !error.isEmpty());
         });
     });
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(ok, &QPushButton::clicked, this, [this] {
         Guarded(this, [&] {
             const QString error = checkText(text(), m_sources);
             if (!error.isEmpty()) {
@@ -156,7 +162,7 @@ TExpressionEditorDlg::TExpressionEditorDlg(const TDesignSources &sources, QWidge
             accept();
         });
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     m_edit->setFocus();
 }
 

@@ -428,7 +428,8 @@ TPropertyPanel::TPropertyPanel(TDesignScene *scene, QWidget *parent)
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);
     auto *inner = new QWidget;
-    d->form = new QFormLayout(inner);
+    auto *column = new QVBoxLayout(inner);
+    d->form = new QFormLayout;
     d->form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     d->form->setRowWrapPolicy(QFormLayout::DontWrapRows);
 
@@ -437,11 +438,12 @@ TPropertyPanel::TPropertyPanel(TDesignScene *scene, QWidget *parent)
     QFont bold = d->title->font();
     bold.setBold(true);
     d->title->setFont(bold);
-    d->form->addRow(d->title);
+    column->addWidget(d->title);
     d->hint = new QLabel(tr("在设计区中单击一个项目查看它的属性, 单击区域的空白处查看区域的属性。"));
     d->hint->setObjectName(QStringLiteral("HintLabel"));
     d->hint->setWordWrap(true);
-    d->form->addRow(d->hint);
+    column->addWidget(d->hint);
+    column->addLayout(d->form);
 
     d->buildItemRows();
     d->buildBandRows();
@@ -450,7 +452,8 @@ TPropertyPanel::TPropertyPanel(TDesignScene *scene, QWidget *parent)
     d->status->setObjectName(QStringLiteral("StatusLabel"));
     d->status->setWordWrap(true);
     d->status->setStyleSheet(QStringLiteral("color: #b00020;"));
-    d->form->addRow(d->status);
+    column->addWidget(d->status);
+    column->addStretch(1);
 
     // The keyboard walks the fields in the order they stand, top to bottom.
     for (qsizetype i = 1; i < d->tabChain.size(); ++i)
@@ -627,22 +630,22 @@ void TPropertyPanel::Private::buildItemRows()
                     [member](TReportItem &i, const QVariant &v) { i.frame.*member = v.toBool(); },
                     showCheck(box));
         }
+        h->addStretch();
+        addRow(tr("边框"), row);
         const int slot = int(items.size());
         auto *width = spin("FrameWidthSpin", 0.05, 5, 0.1, 2, commitTo(slot));
-        width->setToolTip(tr("边框线宽 (毫米)"));
-        width->setParent(row);
-        h->addWidget(new QLabel(tr("线宽"), row));
-        h->addWidget(width);
+        width->setSuffix(QStringLiteral(" mm"));
+        addRow(tr("边框线宽"), width);
         bindItem(
-                row, TextBit, [](const TReportItem &i) { return QVariant(i.frame.width); },
+                width, TextBit, [](const TReportItem &i) { return QVariant(i.frame.width); },
                 [](TReportItem &i, const QVariant &v) { i.frame.width = v.toDouble(); }, showSpin(width));
-        addRow(tr("边框"), row);
     }
 
     // Lines and rectangles: their own line width (a framed rectangle draws with its frame's).
     {
         const int slot = int(items.size());
         auto *s = spin("LineWidthSpin", 0.05, 10, 0.1, 2, commitTo(slot));
+        s->setSuffix(QStringLiteral(" mm"));
         addRow(tr("线宽"), s);
         bindItem(
                 s, LineBit | RectBit,
@@ -890,8 +893,8 @@ void TPropertyPanel::refresh()
                                               : tr("%1 个项目").arg(d->refs.size()));
     else if (showBand)
         d->title->setText(tr("区域: %1").arg(TDesignScene::bandCaption(*band.first())));
-    d->form->setRowVisible(d->title, showItems || showBand);
-    d->form->setRowVisible(d->hint, !showItems && !showBand);
+    d->title->setVisible(showItems || showBand);
+    d->hint->setVisible(!showItems && !showBand);
 }
 
 TPropertyPanel::ImageChooser TPropertyPanel::setImageChooser(ImageChooser chooser)
