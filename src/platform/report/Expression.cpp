@@ -860,6 +860,14 @@ TCompiledText TCompiledText::compile(const QString &text, const TExprBindings &b
     return out;
 }
 
+QString TCompiledText::firstError() const
+{
+    for (const Piece &p : m_pieces)
+        if (!p.error.isEmpty())
+            return p.error;
+    return {};
+}
+
 QString TCompiledText::evaluate(const TExprContext &context, const QString &displayFormat,
                                 bool *error) const
 {

@@ -102,6 +102,8 @@ public:
     {
         return m_pieces.empty() || (m_pieces.size() == 1 && !m_pieces[0].node && m_pieces[0].error.isEmpty());
     }
+    // Why the first expression that did not compile failed; empty when all compiled.
+    QString firstError() const;
     // Fills in every expression; *error tells whether any failed (its marker is in the text).
     QString evaluate(const TExprContext &context, const QString &displayFormat, bool *error) const;
 

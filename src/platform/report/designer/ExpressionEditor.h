@@ -7,6 +7,7 @@
 #include "platform/report/designer/DesignSources.h"
 
 #include <QDialog>
+#include <functional>
 
 class QPlainTextEdit;
 class QLabel;
@@ -25,7 +26,16 @@ public:
     // Empty when the text compiles; otherwise the message shown to the user.
     static QString checkText(const QString &text, const TDesignSources &sources);
 
+    // "确定" on a text that does not compile asks whether to keep it anyway; the data layer
+    // routes the question through its message boxes and tests answer it. Returns the previous
+    // asker.
+    using KeepAsker = std::function<bool(QWidget *parent, const QString &question)>;
+    static KeepAsker setKeepAsker(KeepAsker asker);
+
 private:
+    void insert(const QString &entry);
+    void showStatus(const QString &message, bool error);
+
     QPlainTextEdit *m_edit = nullptr;
     QLabel *m_status = nullptr;
     TFieldTree *m_tree = nullptr;

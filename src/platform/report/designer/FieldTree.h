@@ -43,6 +43,7 @@ signals:
 protected:
     QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
     QStringList mimeTypes() const override;
+    void keyPressEvent(QKeyEvent *event) override;
 };
 
 // The items a field dropped on `band` at `posMm` (band coordinates) becomes, as (band, item)
@@ -50,7 +51,8 @@ protected:
 // - on a data band, a footer or a summary: a text item bound to the field ("[d1."Brand"]");
 // - on a header band (report title or page header): its caption as a title item at the drop
 //   point, and the bound item at the same left edge in the first master-data band over the
-//   field's data set, when the template has one (a column made in one gesture).
+//   field's data set, when the template has one (a column made in one gesture); when it has
+//   none, the bound item stands right of its caption in the header band ("客户: 东方五金").
 // Sizes follow the band's neighbouring items when there are any (height, font), otherwise a
 // 30 x 5 mm box in 10 pt; the box is kept inside the band.
 QList<std::pair<int, TReportItem>> ItemsForDroppedField(const TReportTemplate &t, int band,

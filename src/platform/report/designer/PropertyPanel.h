@@ -11,6 +11,7 @@
 #include "platform/report/designer/DesignSources.h"
 
 #include <QWidget>
+#include <functional>
 
 class TDesignScene;
 
@@ -20,11 +21,17 @@ class TPropertyPanel : public QWidget
 public:
     // objectName "PropertyPanel"; follows the scene's selection and current band.
     explicit TPropertyPanel(TDesignScene *scene, QWidget *parent = nullptr);
+    ~TPropertyPanel() override;
 
     void setSources(const TDesignSources &sources);
 
     // Shows the document as it stands now (called after undo, redo and every change).
     void refresh();
+
+    // "载入图片..." asks for the file through this (a file dialog unless a test answers it);
+    // an empty path means the user cancelled. Returns the previous chooser.
+    using ImageChooser = std::function<QString(QWidget *parent)>;
+    static ImageChooser setImageChooser(ImageChooser chooser);
 
 private:
     struct Private;
