@@ -164,6 +164,21 @@ void TSaleGathering::Query(TSaleWhere *where)
                            "m.SalemanId, m.TypeId, t.Sign*m.TotalFund as TotalFund, m.Note ")
                     + lines + notes.Text,
             notes.Params);
+    struct Note
+    {
+        QVariant values[9];
+    };
+    // Read whole before the next statement: a PostgreSQL connection streams one result at a
+    // time.
+    std::vector<Note> rows;
+    while (noteRows.next()) {
+        Note n;
+        for (int i = 0; i < 9; ++i)
+            n.values[i] = noteRows.value(i);
+        rows.push_back(std::move(n));
+    }
+    noteRows.finish();
+
     // Every receipt ever made counts, whatever its date; only the sums of the notes listed are
     // fetched.
     QSqlQuery receipts = readQuery(
@@ -181,18 +196,7 @@ void TSaleGathering::Query(TSaleWhere *where)
     QHash<QString, Settled> bySaleCode;
     while (receipts.next())
         bySaleCode.insert(receipts.value(0).toString(), {receipts.value(1), receipts.value(2)});
-
-    struct Note
-    {
-        QVariant values[9];
-    };
-    std::vector<Note> rows;
-    while (noteRows.next()) {
-        Note n;
-        for (int i = 0; i < 9; ++i)
-            n.values[i] = noteRows.value(i);
-        rows.push_back(std::move(n));
-    }
+    receipts.finish();
 
     const QString money = moneyFormat();
     const int count = int(rows.size());
