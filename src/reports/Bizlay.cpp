@@ -40,9 +40,24 @@ QDate dateOf(const QVariant &value)
         return value.toDate();
     case QMetaType::QDateTime:
         return value.toDateTime().date();
-    default:
-        // SQLite keeps dates as "yyyy-mm-dd", stamps with the time after them.
-        return QDate::fromString(value.toString().left(10), Qt::ISODate);
+    default: {
+        // SQLite keeps dates as "yyyy-mm-dd", stamps with the time after them. Read by hand:
+        // the order details read a date for every delivery line.
+        const QString text = value.toString();
+        if (text.size() < 10 || text.at(4) != QLatin1Char('-') || text.at(7) != QLatin1Char('-'))
+            return {};
+        auto number = [&text](int from, int length) {
+            int n = 0;
+            for (int i = from; i < from + length; ++i) {
+                const int digit = text.at(i).unicode() - '0';
+                if (digit < 0 || digit > 9)
+                    return -1;
+                n = n * 10 + digit;
+            }
+            return n;
+        };
+        return QDate(number(0, 4), number(5, 2), number(8, 2));
+    }
     }
 }
 
