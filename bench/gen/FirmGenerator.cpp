@@ -1,6 +1,7 @@
 #include "FirmGenerator.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <cmath>
@@ -298,6 +299,7 @@ bool FirmGenerator::generate(const FirmSize &size, QString *error)
         writeAccounts(size.accounts);
         writeItems();
         writeDeliveryNotes(size);
+        writeOrders(size);
     } catch (const WriteError &e) {
         m_db.rollback();
         m_written.clear();
@@ -654,6 +656,8 @@ void FirmGenerator::writeDeliveryNotes(const FirmSize &size)
     const QDate first(size.lastYear - std::max(1, size.years) + 1, 1, 1);
     const QDate last(size.lastYear, 12, 31);
     const qint64 days = first.daysTo(last) + 1;
+    m_deliveredNotes.clear();
+    m_deliveredLines.clear();
 
     BatchInsert notes(m_db, QStringLiteral("sale"),
                       columns("Id,Code,BizDate,Billman,BillTime,Checkman,CheckTime,Note,OldCode,"
@@ -691,16 +695,24 @@ void FirmGenerator::writeDeliveryNotes(const FirmSize &size)
             const double discount = pick(5) == 0 ? 0.95 : 1.0;
             const double fund = cents(qty * price * discount);
             total += fund;
-            waiting.push_back({++lineId, id, ware, QVariant(), QVariant(), QVariant(), between(1, m_units),
+            const int unit = between(1, m_units);
+            waiting.push_back({++lineId, id, ware, QVariant(), QVariant(), QVariant(), unit,
                        qty, price, discount, fund, QVariant(), cost, cents(cost * 1.05),
                        between(0, 10)});
+            m_deliveredLines.push_back({ware, unit, qty, price});
         }
+        // Drawn in the order in which they always were, so that a seed gives the same notes.
+        const QVariant oldCode = pick(3) == 0 ? QVariant(digits(8)) : QVariant();
+        const int client = between(1, m_customers);
+        const int house = between(1, m_departments);
+        const int saleman = between(1, m_employees);
         notes.add({id, code, date.toString(Qt::ISODate), QStringLiteral("sa"), billTime,
                    approved ? QVariant(QStringLiteral("sa")) : QVariant(),
-                   approved ? QVariant(billTime) : QVariant(), QVariant(),
-                   pick(3) == 0 ? QVariant(digits(8)) : QVariant(), between(1, m_customers),
-                   between(1, m_departments), isReturn ? 2 : 1, between(1, m_employees),
-                   cents(total), QVariant(), 0.0, QVariant(), 0.0});
+                   approved ? QVariant(billTime) : QVariant(), QVariant(), oldCode, client,
+                   house, isReturn ? 2 : 1, saleman, cents(total), QVariant(), 0.0, QVariant(),
+                   0.0});
+        m_deliveredNotes.push_back({client, house, saleman, date,
+                                    int(m_deliveredLines.size()) - lineCount, lineCount});
         // A line refers to its note, so lines wait until their notes are in the table.
         if (notes.written()) {
             for (const QVariantList &row : waiting)
@@ -712,6 +724,86 @@ void FirmGenerator::writeDeliveryNotes(const FirmSize &size)
     for (const QVariantList &row : waiting)
         lines.add(row);
     this->count(QStringLiteral("saledl"), lines.finish());
+}
+
+// Sales orders, written after the delivery notes so that the notes of a seed stay as they
+// were. Most orders are the orders behind delivery notes: the same customer, department,
+// salesman and goods, dated up to a month before the note, and a third of their lines ask
+// for more than was delivered; the others order goods at random that were never delivered.
+// Numbered "CD" + yymm + four digits per month of the order's date.
+void FirmGenerator::writeOrders(const FirmSize &size)
+{
+    if (size.orders <= 0 || m_customers == 0 || m_goods == 0 || m_units == 0
+        || m_departments == 0 || m_employees == 0) {
+        this->count(QStringLiteral("orderfrm"), 0);
+        this->count(QStringLiteral("orderfrmdl"), 0);
+        return;
+    }
+    const QDate first(size.lastYear - std::max(1, size.years) + 1, 1, 1);
+    const QDate last(size.lastYear, 12, 31);
+    const qint64 days = first.daysTo(last) + 1;
+    BatchInsert orders(m_db, QStringLiteral("orderfrm"),
+                       columns("Id,Code,BizDate,Billman,BillTime,Checkman,CheckTime,Note,OldCode,"
+                               "ClientId,TypeId,HouseId,SalemanId,TotalFund,TimeLimit"));
+    BatchInsert lines(m_db, QStringLiteral("orderfrmdl"),
+                      columns("dlId,MastId,WareId,WareColor,WareSize,WareProp,UnitId,Qty,Price,"
+                              "Discount,Fund,dlNote"));
+    std::vector<QVariantList> waiting;
+    QHash<int, int> numbers; // running number per month
+    int lineId = 0;
+    const int perOrderMax = std::max(1, 2 * size.linesPerOrder - 1);
+    const int notes = int(m_deliveredNotes.size());
+    for (int i = 0; i < size.orders; ++i) {
+        const int id = i + 1;
+        const bool delivered = notes > 0 && pick(5) != 0;
+        const DeliveredNote *note =
+                delivered ? &m_deliveredNotes[size_t(qint64(i) * notes / size.orders)] : nullptr;
+        const QDate date = note ? note->date.addDays(-between(0, 30))
+                                : first.addDays(qint64(i) * days / size.orders);
+        const int key = date.year() * 100 + date.month();
+        const int number = ++numbers[key];
+        const QString code = QStringLiteral("CD") + date.toString(QStringLiteral("yyMM"))
+                + QString::number(number).rightJustified(4, QLatin1Char('0'));
+        const QString billTime = date.toString(Qt::ISODate)
+                + QStringLiteral(" %1:%2:%3").arg(two(between(8, 17)), two(pick(60)), two(pick(60)));
+        double total = 0;
+        auto addLine = [&](int ware, int unit, double qty, double price) {
+            const double discount = pick(5) == 0 ? 0.95 : 1.0;
+            const double fund = cents(qty * price * discount);
+            total += fund;
+            waiting.push_back({++lineId, id, ware, QVariant(), QVariant(), QVariant(), unit, qty,
+                               price, discount, fund, QVariant()});
+        };
+        if (note) {
+            for (int l = 0; l < note->lineCount; ++l) {
+                const DeliveredLine &d = m_deliveredLines[size_t(note->firstLine + l)];
+                addLine(d.ware, d.unit, d.qty + (pick(3) == 0 ? between(1, 50) : 0), d.price);
+            }
+        } else {
+            const int lineCount = between(1, perOrderMax);
+            for (int l = 0; l < lineCount; ++l) {
+                const int ware = between(1, m_goods);
+                addLine(ware, between(1, m_units), between(1, 200),
+                        cents(m_goodsCost[size_t(ware - 1)] * 1.3));
+            }
+        }
+        const int client = note ? note->client : between(1, m_customers);
+        const int house = note ? note->house : between(1, m_departments);
+        const int saleman = note ? note->saleman : between(1, m_employees);
+        orders.add({id, code, date.toString(Qt::ISODate), QStringLiteral("sa"), billTime,
+                    QStringLiteral("sa"), billTime, QVariant(),
+                    pick(3) == 0 ? QVariant(digits(8)) : QVariant(), client, 1, house, saleman,
+                    cents(total), date.addDays(30).toString(Qt::ISODate)});
+        if (orders.written()) {
+            for (const QVariantList &row : waiting)
+                lines.add(row);
+            waiting.clear();
+        }
+    }
+    this->count(QStringLiteral("orderfrm"), orders.finish());
+    for (const QVariantList &row : waiting)
+        lines.add(row);
+    this->count(QStringLiteral("orderfrmdl"), lines.finish());
 }
 
 } // namespace benchgen

@@ -9,6 +9,7 @@
 // one transaction through prepared multi-row inserts, so a large firm takes seconds; a
 // failure leaves the database as it was.
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
@@ -36,6 +37,11 @@ struct FirmSize
     int linesPerNote = 5;
     int years = 3;
     int lastYear = 2024;
+
+    // Sales orders over the same years, each with 1 to 2 x linesPerOrder - 1 lines (an order
+    // behind a delivery note has that note's lines).
+    int orders = 0;
+    int linesPerOrder = 5;
 };
 
 class FirmGenerator
@@ -75,9 +81,10 @@ private:
     void writeUnits(int count);
     void writeItems();
     // Documents: each kind is a write routine of its own, called after the master data it
-    // refers to, drawing its keys from the counts kept below. Quotations, orders and
-    // receipts belong here beside the delivery notes.
+    // refers to, drawing its keys from the counts kept below. Quotations and receipts
+    // belong here beside the delivery notes and orders.
     void writeDeliveryNotes(const FirmSize &size);
+    void writeOrders(const FirmSize &size);
 
     void count(const QString &table, int rows);
     int pick(int n) { return int(m_rng.bounded(n)); }
@@ -99,6 +106,26 @@ private:
     int m_departments = 0;
     int m_units = 0;
     QList<QPair<QString, int>> m_written;
+
+    // What the delivery notes delivered, for the orders behind them.
+    struct DeliveredLine
+    {
+        int ware;
+        int unit;
+        double qty;
+        double price;
+    };
+    struct DeliveredNote
+    {
+        int client;
+        int house;
+        int saleman;
+        QDate date;
+        int firstLine; // into m_deliveredLines
+        int lineCount;
+    };
+    std::vector<DeliveredNote> m_deliveredNotes;
+    std::vector<DeliveredLine> m_deliveredLines;
 };
 
 } // namespace benchgen

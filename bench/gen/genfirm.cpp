@@ -1,7 +1,7 @@
 // Writes a synthetic firm into a database:
 //   pelmar-genfirm <file.db | connection string> [--goods N] [--classes N] [--customers N]
 //                  [--employees N] [--departments N] [--notes N] [--lines N] [--years N]
-//                  [--seed N]
+//                  [--orders N] [--order-lines N] [--seed N]
 // A SQLite file that does not exist is created with the schema; a PostgreSQL database
 // ("Provider=QPSQL;Data Source=...;Initial Catalog=...;") gets the schema when it has none.
 // The master-data and document tables must be empty.
@@ -23,7 +23,7 @@ int usage()
     std::fprintf(stderr,
                  "usage: pelmar-genfirm <file.db | connection string> [--goods N] [--classes N]\n"
                  "       [--customers N] [--employees N] [--departments N] [--notes N]\n"
-                 "       [--lines N] [--years N] [--seed N]\n");
+                 "       [--lines N] [--years N] [--orders N] [--order-lines N] [--seed N]\n");
     return 2;
 }
 
@@ -50,7 +50,9 @@ int main(int argc, char **argv)
                               {"--departments", &size.departments},
                               {"--notes", &size.deliveryNotes},
                               {"--lines", &size.linesPerNote},
-                              {"--years", &size.years}};
+                              {"--years", &size.years},
+                              {"--orders", &size.orders},
+                              {"--order-lines", &size.linesPerOrder}};
     for (qsizetype i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();
