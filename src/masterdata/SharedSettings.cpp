@@ -5,7 +5,6 @@
 #include "masterdata/Objs.h"
 
 #include <QtGlobal>
-#include <cmath>
 
 int gOrderPriceOption = 0;
 int gSalePriceOption = 0;
