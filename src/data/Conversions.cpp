@@ -56,12 +56,45 @@ QString DateToText(const QDate &date)
     return date.toString(QStringLiteral("yyyy'-'MM'-'dd"));
 }
 
+double RoundDecimal(double value, int places)
+{
+    if (!std::isfinite(value) || value == 0)
+        return value == 0 ? 0.0 : value;
+    // The value's decimal digits as a person reads them: 15 significant digits, which every
+    // double carries faithfully. Rounding these digits (not the binary value) makes 2.675
+    // round up as it reads, where the binary 2.67499999... would round down.
+    constexpr int digits = 15;
+    const QString text = QString::number(std::fabs(value), 'e', digits - 1); // d.ddd...e+XX
+    const qsizetype e = text.indexOf(QLatin1Char('e'));
+    const int exponent = text.mid(e + 1).toInt();
+    QString mantissa = text.left(e);
+    mantissa.remove(QLatin1Char('.'));
+    // The digits that stand before the rounding place.
+    const int keep = exponent + 1 + places;
+    if (keep >= digits)
+        return value; // finer than the value's own precision: nothing to round
+    qint64 kept = 0;
+    for (int i = 0; i < keep; ++i)
+        kept = kept * 10 + mantissa.at(i).digitValue();
+    // The first dropped digit decides; below the leading digit it is an implied zero.
+    const int next = keep >= 0 ? mantissa.at(keep).digitValue() : 0;
+    if (next >= 5)
+        ++kept;
+    if (kept == 0)
+        return 0.0;
+    // An exact integer divided by an exact power of ten gives the double nearest to the
+    // rounded decimal, the same double as reading its text.
+    const double rounded = double(kept) / std::pow(10.0, places);
+    return value < 0 ? -rounded : rounded;
+}
+
 QString AmountInWords(double amount)
 {
     if (!std::isfinite(amount))
         return QString();
     const bool negative = amount < 0;
-    const double fen = std::round(std::fabs(amount) * 100.0);
+    // The fen as the amount reads on paper: 1.005 is one yuan and one fen.
+    const double fen = std::round(RoundDecimal(std::fabs(amount), 2) * 100.0);
     if (fen >= 1e14)
         return QString();
     static const QString digits = QStringLiteral("零壹贰叁肆伍陆柒捌玖");

@@ -1,10 +1,10 @@
 #include "masterdata/SharedSettings.h"
 
+#include "data/Conversions.h"
 #include "data/qxProj.h"
 #include "masterdata/Objs.h"
 
 #include <QtGlobal>
-#include <cmath>
 
 int gOrderPriceOption = 0;
 int gSalePriceOption = 0;
@@ -44,35 +44,7 @@ int FormatPlaces(const QString &format)
 
 double RoundByFormat(double value, const QString &format)
 {
-    if (!std::isfinite(value) || value == 0)
-        return value == 0 ? 0.0 : value;
-    const int places = FormatPlaces(format);
-    // The value's decimal digits as a person reads them: 15 significant digits, which every
-    // double carries faithfully. Rounding these digits (not the binary value) makes 2.675
-    // round up as it reads, where the binary 2.67499999... would round down.
-    constexpr int digits = 15;
-    const QString text = QString::number(std::fabs(value), 'e', digits - 1); // d.ddd...e+XX
-    const qsizetype e = text.indexOf(QLatin1Char('e'));
-    const int exponent = text.mid(e + 1).toInt();
-    QString mantissa = text.left(e);
-    mantissa.remove(QLatin1Char('.'));
-    // The digits that stand before the rounding place.
-    const int keep = exponent + 1 + places;
-    if (keep >= digits)
-        return value; // finer than the value's own precision: nothing to round
-    qint64 kept = 0;
-    for (int i = 0; i < keep; ++i)
-        kept = kept * 10 + mantissa.at(i).digitValue();
-    // The first dropped digit decides; below the leading digit it is an implied zero.
-    const int next = keep >= 0 ? mantissa.at(keep).digitValue() : 0;
-    if (next >= 5)
-        ++kept;
-    if (kept == 0)
-        return 0.0;
-    // An exact integer divided by an exact power of ten gives the double nearest to the
-    // rounded decimal, the same double as reading its text.
-    const double rounded = double(kept) / std::pow(10.0, places);
-    return value < 0 ? -rounded : rounded;
+    return RoundDecimal(value, FormatPlaces(format));
 }
 
 QString FormatByFormat(double value, const QString &format)

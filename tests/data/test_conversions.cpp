@@ -19,6 +19,9 @@ private Q_SLOTS:
         QTest::newRow("0") << 0.0 << QStringLiteral("零分");
         QTest::newRow("1.15 rounds to the nearest fen") << 1.15 << QStringLiteral("壹元壹角伍分");
         QTest::newRow("0.125 rounds half up") << 0.125 << QStringLiteral("壹角叁分");
+        // Binary values just below the half still round as their decimal text reads.
+        QTest::newRow("1.005 reads as written") << 1.005 << QStringLiteral("壹元零角壹分");
+        QTest::newRow("2.675 reads as written") << 2.675 << QStringLiteral("贰元陆角捌分");
         QTest::newRow("largest of the table")
                 << 999999999.99 << QStringLiteral("玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分");
         QTest::newRow("a thousand million")

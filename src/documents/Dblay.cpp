@@ -1,1 +1,0 @@
-#include "documents/Dblay.h"
