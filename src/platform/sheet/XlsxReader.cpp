@@ -5,7 +5,10 @@
 #include <QHash>
 #include <QMutex>
 #include <QXmlStreamReader>
+#include <QScopeGuard>
+#include <exception>
 #include <functional>
+#include <thread>
 
 #include <minizip/unzip.h>
 
@@ -274,23 +277,46 @@ public:
         if (sheet == m_sheets.end())
             throw unknownSheetError(m_fileName, name);
         QMutexLocker lock(&m_mutex);
-        loadShared();
-        return buildTable(name, readCells(sheet->part));
+        if (!m_stylesLoaded && !m_stylesPart.isEmpty() && m_zip.has(m_stylesPart))
+            readStyles();
+        m_stylesLoaded = true;
+
+        // The shared strings are read on a second thread, through a zip handle of its own, while
+        // this one reads the cells; a text cell holds its string's number until both are done.
+        std::exception_ptr stringsError;
+        std::thread strings;
+        if (!m_stringsLoaded && !m_sharedStringsPart.isEmpty() && m_zip.has(m_sharedStringsPart))
+            strings = std::thread([&] {
+                try {
+                    TZip zip(m_fileName);
+                    readSharedStrings(zip);
+                } catch (...) {
+                    stringsError = std::current_exception();
+                }
+            });
+        const auto join = qScopeGuard([&] {
+            if (strings.joinable())
+                strings.join();
+        });
+        TRawSheet raw = readCells(sheet->part);
+        if (strings.joinable())
+            strings.join();
+        if (stringsError)
+            std::rethrow_exception(stringsError);
+        m_stringsLoaded = true;
+
+        for (TRawRow &row : raw.rows)
+            for (QVariant &cell : row.cells)
+                if (cell.typeId() == QMetaType::Int) {
+                    const int index = cell.toInt();
+                    cell = index >= 0 && index < m_strings.size() ? QVariant(m_strings.at(index))
+                                                                  : QVariant();
+                }
+        return buildTable(name, std::move(raw));
     }
 
 private:
-    void loadShared() const
-    {
-        if (m_sharedLoaded)
-            return;
-        if (!m_sharedStringsPart.isEmpty() && m_zip.has(m_sharedStringsPart))
-            readSharedStrings();
-        if (!m_stylesPart.isEmpty() && m_zip.has(m_stylesPart))
-            readStyles();
-        m_sharedLoaded = true;
-    }
-
-    void readSharedStrings() const
+    void readSharedStrings(TZip &zip) const
     {
         QXmlStreamReader xml;
         QString current;
@@ -326,7 +352,7 @@ private:
             if (xml.hasError() && xml.error() != QXmlStreamReader::PrematureEndOfDocumentError)
                 throw damagedError(m_fileName);
         };
-        m_zip.read(m_sharedStringsPart, [&](const char *data, int n) {
+        zip.read(m_sharedStringsPart, [&](const char *data, int n) {
             xml.addData(QByteArray(data, n));
             parse();
         });
@@ -363,22 +389,39 @@ private:
             throw damagedError(m_fileName);
     }
 
-    QVariant cellValue(QStringView type, int style, bool hasValue, const QString &text) const
+    enum class TCellType { Number, Shared, Text, Boolean, Error, Date };
+
+    static TCellType cellType(QStringView t)
     {
-        if (type == u"s") {
+        if (t.isEmpty() || t == u"n")
+            return TCellType::Number;
+        if (t == u"s")
+            return TCellType::Shared;
+        if (t == u"inlineStr" || t == u"str")
+            return TCellType::Text;
+        if (t == u"b")
+            return TCellType::Boolean;
+        if (t == u"d")
+            return TCellType::Date;
+        return TCellType::Error;
+    }
+
+    // A shared string comes as its number (an int), which readSheet replaces by the string.
+    QVariant cellValue(TCellType type, int style, bool hasValue, const QString &text) const
+    {
+        if (type == TCellType::Shared) {
             bool ok = false;
             const int index = text.toInt(&ok);
-            return ok && index >= 0 && index < m_strings.size() ? QVariant(m_strings.at(index))
-                                                                : QVariant();
+            return ok && index >= 0 ? QVariant(index) : QVariant();
         }
-        if (type == u"inlineStr" || type == u"str")
+        if (type == TCellType::Text)
             return hasValue ? QVariant(decodeEscapes(text)) : QVariant();
-        if (type == u"b")
+        if (type == TCellType::Boolean)
             return hasValue ? QVariant(text.trimmed() == u"1" || text.trimmed() == u"true")
                             : QVariant();
-        if (type == u"e" || !hasValue)
+        if (type == TCellType::Error || !hasValue)
             return {};
-        if (type == u"d") {
+        if (type == TCellType::Date) {
             const QDateTime when = QDateTime::fromString(text.trimmed(), Qt::ISODate);
             if (!when.isValid())
                 return text;
@@ -406,7 +449,7 @@ private:
         bool sorted = true;
         // the cell being read
         int column = 0;
-        QString type;
+        TCellType type = TCellType::Number;
         int style = -1;
         QString text;
         bool hasValue = false;
@@ -422,10 +465,10 @@ private:
                         const QXmlStreamAttributes a = xml.attributes();
                         const QStringView ref = a.value(QLatin1String("r"));
                         column = ref.isEmpty() ? nextColumn : columnOf(ref);
-                        type = a.value(QLatin1String("t")).toString();
+                        type = cellType(a.value(QLatin1String("t")));
                         const QStringView s = a.value(QLatin1String("s"));
                         style = s.isEmpty() ? -1 : s.toInt();
-                        text.clear();
+                        text.resize(0); // keeps its capacity for the next cell
                         hasValue = false;
                     } else if (name == u"v" || (name == u"t" && phonetic == 0)) {
                         inValue = true;
@@ -515,7 +558,8 @@ private:
     bool m_date1904 = false;
     QString m_sharedStringsPart;
     QString m_stylesPart;
-    mutable bool m_sharedLoaded = false;
+    mutable bool m_stylesLoaded = false;
+    mutable bool m_stringsLoaded = false;
     mutable QStringList m_strings;
     mutable QList<TFormatKind> m_formats;
 };
