@@ -43,7 +43,6 @@ struct TBiffSheet
 
 struct TBiffScan
 {
-    bool complete = false; // a BIFF8 stream whose sheet list was read to its end
     bool encrypted = false;
     QList<TBiffSheet> sheets;
 };
@@ -77,7 +76,7 @@ TBiffScan scanWorkbook(const QByteArray &stream)
         || readLe<quint16>(stream, 4) != 0x0600)
         return scan; // an older BIFF: FreeXL alone
     QList<quint32> offsets;
-    scan.complete = walkRecords(stream, 0, [&](quint16 type, qsizetype at, qsizetype length) {
+    walkRecords(stream, 0, [&](quint16 type, qsizetype at, qsizetype length) {
         if (type == RecFilepass) {
             scan.encrypted = true;
         } else if (type == RecBoundsheet && length >= 8) {
