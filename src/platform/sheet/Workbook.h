@@ -6,8 +6,8 @@
 // further row being one record, as a spreadsheet user would read it.
 //
 // Values come as they are meant, not as they are stored: text as QString, numbers as double,
-// booleans as bool, dates and times (numbers with a date format) as QDate or QDateTime, an empty
-// cell as an invalid QVariant. Turning a value into the type a field wants (a code stored as a
+// booleans as bool, dates and times (numbers with a date format) as QDate or QDateTime (a time
+// of day alone, under a format without a date, as QTime), an empty cell as an invalid QVariant. Turning a value into the type a field wants (a code stored as a
 // number, full-width digits, a leading blank) is the reader of the table's business, not this
 // unit's.
 
