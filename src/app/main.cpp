@@ -1,4 +1,5 @@
 #include "data/Reporter.h"
+#include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
 #include "masterdata/OptionSetting.h"
@@ -36,6 +37,8 @@ void RegisterWindows()
     SetListPrinter([](QWidget *owner, TDataSet *dataSet, int reportId) {
         PrintDataSets({dataSet}, reportId, owner ? owner->windowTitle() : QString());
     });
+    // The goods, customer and employee lists' "导入" opens the workbook importer of their kind.
+    SetListImporter(&ExecImporter);
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
 }
