@@ -1,3 +1,4 @@
+#include "data/RepDesigner.h"
 #include "data/Reporter.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
@@ -36,6 +37,7 @@ void RegisterWindows()
     SetListPrinter([](QWidget *owner, TDataSet *dataSet, int reportId) {
         PrintDataSets({dataSet}, reportId, owner ? owner->windowTitle() : QString());
     });
+    InstallReportDesigner();
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
 }
