@@ -389,29 +389,31 @@ private slots:
     {
         QTest::addColumn<bool>("byClick");
         QTest::addColumn<int>("band");
+        QTest::addColumn<QPointF>("click"); // band coordinates
         QTest::addColumn<QRectF>("geometry");
         // The header holds 0..80 x 0..8 and 0..60 x 10..16: the first free place of a
         // 30 x 5 box is right of the first item.
-        QTest::newRow("return: current band's free place") << false << 0 << QRectF(81, 0, 30, 5);
-        // The data band is 6 mm high: a click at 40 mm into it puts the box there.
-        QTest::newRow("click into a band") << true << 1 << QRectF(40, 0, 30, 5);
+        QTest::newRow("return: current band's free place") << false << 0 << QPointF() << QRectF(81, 0, 30, 5);
+        // The data band is 6 mm high.
+        QTest::newRow("click into a band") << true << 1 << QPointF(40, 0.2) << QRectF(40, 0, 30, 5);
+        QTest::newRow("click near the band's end: kept inside")
+                << true << 1 << QPointF(185, 4) << QRectF(160, 1, 30, 5);
     }
     void textToolPlaces()
     {
         QFETCH(bool, byClick);
         QFETCH(int, band);
+        QFETCH(QPointF, click);
         QFETCH(QRectF, geometry);
         TDesignerFrm &frm = open();
         TDesignScene &scene = *frm.scene();
         QCOMPARE(scene.currentBand(), 0); // the page header prints first
         act(frm, "TextAct")->trigger();
         QVERIFY(scene.isPlacing());
-        if (byClick) {
-            const QRectF r = scene.bandRect(band);
-            sceneClick(scene, QPointF(r.left() + 40, r.top() + 0.2));
-        } else {
+        if (byClick)
+            sceneClick(scene, scene.bandRect(band).topLeft() + click);
+        else
             sendKey(frm, Qt::Key_Return);
-        }
         QVERIFY(!scene.isPlacing());
         const QList<TReportItem> &items = frm.reportTemplate().bands.at(band).items;
         QCOMPARE(items.last().kind, TItemKind::Text);
@@ -602,6 +604,27 @@ private slots:
         QCOMPARE(custom.page().paper, QSizeF(200, 100));
     }
 
+    // Opened, the page shows from its top-left corner; at real size when that fits its width.
+    void openingZoom_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::addColumn<QString>("zoom");
+        QTest::newRow("wide window: real size") << 1400 << "100%";
+        QTest::newRow("narrow window: the page's width") << 700 << "适合页宽";
+    }
+    void openingZoom()
+    {
+        QFETCH(int, windowWidth);
+        QFETCH(QString, zoom);
+        TDesignerFrm frm(fixture(), QStringLiteral("发货单"), sources(), m_calls.commands());
+        frm.resize(windowWidth, 700);
+        frm.show();
+        QCOMPARE(frm.findChild<QComboBox *>("ZoomBox")->currentText(), zoom);
+        auto *view = frm.findChild<TDesignView *>();
+        QCOMPARE(view->horizontalScrollBar()->value(), view->horizontalScrollBar()->minimum());
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->minimum());
+    }
+
     void zoomAndRulers()
     {
         TDesignerFrm &frm = open();
@@ -612,7 +635,6 @@ private slots:
         auto *zoom = frm.findChild<QComboBox *>("ZoomBox");
         auto *ruler = frm.findChild<TRuler *>("TopRuler");
         QVERIFY(ruler && frm.findChild<TRuler *>("LeftRuler"));
-        QCOMPARE(zoom->currentText(), QStringLiteral("100%"));
         zoom->setCurrentText(QStringLiteral("200%"));
         QCOMPARE(view->zoom(), 2.0);
         QCOMPARE(ruler->positionOf(10) - ruler->positionOf(0), 10 * view->pixelsPerMm());
@@ -631,6 +653,12 @@ private slots:
         const double pageWidthPx = 210 * view->pixelsPerMm();
         QVERIFY(pageWidthPx <= view->viewport()->width());
         QVERIFY(pageWidthPx > view->viewport()->width() * 0.8);
+        // A narrower page is fitted again.
+        TReportPageSetup page = frm.reportTemplate().page;
+        page.paper = QSizeF(148, 210);
+        frm.document()->setPageSetup(page);
+        QVERIFY(148 * view->pixelsPerMm() > view->viewport()->width() * 0.8);
+        QVERIFY(!view->horizontalScrollBar()->isVisible());
     }
 
     void droppedFieldBecomesItems()

@@ -748,7 +748,11 @@ TItemRef TDesignScene::placeItem(int band, TReportItem item, std::optional<QPoin
     const double bandHeight = m_doc->band(band).height;
     if (item.kind != TItemKind::Line && size.height() > bandHeight && bandHeight > 0)
         size.setHeight(bandHeight);
-    const QPointF at = atMm ? *atMm : freePlace(band, size);
+    QPointF at = atMm ? *atMm : freePlace(band, size);
+    // A click near the band's right or bottom edge still puts the whole item into the band.
+    const QSizeF room = bandRect(band).size();
+    at.setX(std::clamp(at.x(), 0.0, std::max(0.0, room.width() - size.width())));
+    at.setY(std::clamp(at.y(), 0.0, std::max(0.0, room.height() - size.height())));
     item.geometry = QRectF(at, size);
     const QList<TItemRef> added = m_doc->addItems({{band, item}});
     if (added.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "platform/core/Guard.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -45,10 +46,11 @@ double TDesignView::fitWidthZoom(double pageWidthMm) const
 {
     if (pageWidthMm <= 0)
         return 1;
-    // Room for the grey border the scene keeps around the page and for a scroll bar.
-    const double room = viewport()->width() - verticalScrollBar()->sizeHint().width();
+    // Room for the grey border the scene keeps around the page (10 mm each side) and for a
+    // scroll bar, so that the fitted page needs no horizontal one.
+    const double room = viewport()->width() - verticalScrollBar()->sizeHint().width() - 2;
     const double perMmAtOne = logicalDpiX() / 25.4;
-    return std::clamp(room / ((pageWidthMm + 8) * perMmAtOne), MinZoom, MaxZoom);
+    return std::clamp(room / ((pageWidthMm + 20) * perMmAtOne), MinZoom, MaxZoom);
 }
 
 void TDesignView::wheelEvent(QWheelEvent *event)
@@ -61,6 +63,21 @@ void TDesignView::wheelEvent(QWheelEvent *event)
     const int delta = event->angleDelta().y();
     if (delta != 0)
         Guarded(this, [&] { emit zoomStepRequested(delta > 0 ? 1 : -1); });
+}
+
+void TDesignView::showPageStart()
+{
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+}
+
+void TDesignView::showEvent(QShowEvent *event)
+{
+    QGraphicsView::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Guarded(this, [this] { emit firstShown(); });
 }
 
 void TDesignView::scrollContentsBy(int dx, int dy)
@@ -133,13 +150,14 @@ void TRuler::paintEvent(QPaintEvent *)
         const double at = positionOf(mm);
         if (at < -1 || at > length + 1)
             continue;
+        // The numbers stand on the outer half of the ruler, the ticks on the inner half.
         double tick;
         if (mm % 10 == 0)
-            tick = thickness * 0.6;
+            tick = thickness * 0.45;
         else if (mm % 5 == 0)
-            tick = thickness * 0.35;
+            tick = thickness * 0.3;
         else if (perMm >= 3)
-            tick = thickness * 0.2;
+            tick = thickness * 0.18;
         else
             continue;
         if (horizontal)
@@ -148,12 +166,14 @@ void TRuler::paintEvent(QPaintEvent *)
             p.drawLine(QPointF(thickness - tick, at), QPointF(thickness, at));
         if (mm % numberEvery == 0) {
             const QString label = QString::number(mm);
+            const QFontMetrics metrics(font);
             if (horizontal) {
-                p.drawText(QPointF(at + 2, 10), label);
+                p.drawText(QPointF(at + 2, metrics.ascent() + 1), label);
             } else {
+                // Read from below, as a ruler turned on its side; the number follows its tick.
                 p.save();
-                p.translate(10, at + 2);
-                p.rotate(90);
+                p.translate(metrics.ascent() + 1, at + 2 + metrics.horizontalAdvance(label));
+                p.rotate(-90);
                 p.drawText(QPointF(0, 0), label);
                 p.restore();
             }

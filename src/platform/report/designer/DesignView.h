@@ -22,20 +22,26 @@ public:
     double pixelsPerMm() const;
     // The zoom at which the page's width fills the view.
     double fitWidthZoom(double pageWidthMm) const;
+    // Scrolls to the page's top-left corner.
+    void showPageStart();
 
 signals:
     // Scrolled, zoomed or resized: the rulers paint anew.
     void viewChanged();
     // Ctrl and the wheel: one step up (+1) or down (-1) the window's list of zooms.
     void zoomStepRequested(int step);
+    // Shown for the first time: its size is known, the zoom that suits it can be chosen.
+    void firstShown();
 
 protected:
     void wheelEvent(QWheelEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     double m_zoom = 1;
+    bool m_shown = false;
 };
 
 class TRuler : public QWidget

@@ -614,10 +614,14 @@ TDesignerFrm::TDesignerFrm(const TReportTemplate &t, const QString &title, const
 
     connect(d->doc, &TDesignDocument::modifiedChanged, this,
             [this] { Guarded(this, [this] { d->updateCaption(); }); });
-    connect(d->doc, &TDesignDocument::changed, this, [this] {
-        Guarded(this, [this] {
+    connect(d->doc, &TDesignDocument::changed, this, [this](TDesignDocument::Changes changes) {
+        Guarded(this, [&] {
             d->panel->refresh();
             d->updateActions();
+            // "适合页宽" keeps fitting a page that changed its size.
+            if ((changes & TDesignDocument::PageChanged)
+                && d->zoomBox->currentIndex() == int(std::size(ZoomChoices)) - 1)
+                d->applyZoom(d->zoomBox->currentIndex());
         });
     });
     connect(d->scene, &TDesignScene::itemSelectionChanged, this,
@@ -643,6 +647,16 @@ TDesignerFrm::TDesignerFrm(const TReportTemplate &t, const QString &title, const
             [this](int index) { Guarded(this, [&] { d->applyZoom(index); }); });
     d->zoomBox->setCurrentIndex(kDefaultZoomIndex);
     d->applyZoom(kDefaultZoomIndex);
+    // Opened, the page shows from its top-left corner, its whole width when it is wider than
+    // the view at real size.
+    connect(d->view, &TDesignView::firstShown, this, [this] {
+        Guarded(this, [this] {
+            const double width = d->doc->reportTemplate().page.size().width();
+            if (d->view->fitWidthZoom(width) < 1)
+                d->zoomBox->setCurrentIndex(int(std::size(ZoomChoices)) - 1);
+            d->view->showPageStart();
+        });
+    });
 
     // New items go to the first band until the user chooses another.
     d->scene->setCurrentBand(d->scene->printOrder().value(0, -1));
