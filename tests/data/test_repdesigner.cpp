@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
 #include <QToolButton>
@@ -80,8 +81,11 @@ ModalScript::Step chooseFile(const QString &path)
     return [path](QWidget *w) {
         auto *box = qobject_cast<QFileDialog *>(w);
         QVERIFY(box);
-        box->selectFile(path);
-        // As the "打开"/"保存" button does (accept() is not public on a file box).
+        // The whole path typed into the name box, as a user may: it does not wait for the box
+        // to have read the folder. accept() is what the "打开"/"保存" button calls.
+        auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->setText(path);
         QMetaObject::invokeMethod(box, "accept");
     };
 }

@@ -7,6 +7,12 @@
 #include "platform/report/designer/PageSetupDlg.h"
 
 #include <QAction>
+#include <QBuffer>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QImage>
+#include <QTemporaryDir>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -134,6 +140,7 @@ using Leave = std::function<void(TDesignerFrm &)>;
 Q_DECLARE_METATYPE(Leave)
 Q_DECLARE_METATYPE(TDesignerFrm::Answer)
 Q_DECLARE_METATYPE(TBandKind)
+Q_DECLARE_METATYPE(TItemRef)
 
 class TestDesignerFrm : public QObject
 {
@@ -659,6 +666,92 @@ private slots:
         frm.document()->setPageSetup(page);
         QVERIFY(148 * view->pixelsPerMm() > view->viewport()->width() * 0.8);
         QVERIFY(!view->horizontalScrollBar()->isVisible());
+    }
+
+    // An entry of the field tree chosen by double-click goes into the one text item chosen,
+    // or becomes a text item of the current band.
+    void fieldTreeEntryInserted_data()
+    {
+        QTest::addColumn<QList<TItemRef>>("selection");
+        QTest::addColumn<TItemRef>("changed");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("into the chosen text") << QList<TItemRef> {{0, 1}} << TItemRef {0, 1}
+                                              << "客户: [d0.\"ClientName\"][u_Company]";
+        QTest::newRow("nothing chosen: a new item") << QList<TItemRef> {} << TItemRef {0, 2}
+                                                    << "[u_Company]";
+        QTest::newRow("two chosen: a new item") << QList<TItemRef> {{0, 0}, {0, 1}} << TItemRef {0, 2}
+                                                << "[u_Company]";
+    }
+    void fieldTreeEntryInserted()
+    {
+        QFETCH(QList<TItemRef>, selection);
+        QFETCH(TItemRef, changed);
+        QFETCH(QString, text);
+        TDesignerFrm &frm = open();
+        frm.scene()->setSelection(selection);
+        emit frm.findChild<TFieldTree *>()->insertRequested(QStringLiteral("[u_Company]"));
+        QCOMPARE(frm.document()->item(changed).text, text);
+        QCOMPARE(frm.document()->undoStack()->count(), 1);
+    }
+
+    // Pictures are PNG or JPEG; anything else is refused with a message and adds nothing.
+    void imageTool_data()
+    {
+        QTest::addColumn<QString>("fileName");
+        QTest::addColumn<QByteArray>("format"); // of the file written; empty: not a picture
+        QTest::addColumn<bool>("added");
+        QTest::newRow("png") << "logo.png" << QByteArray("PNG") << true;
+        QTest::newRow("jpeg") << "logo.jpg" << QByteArray("JPG") << true;
+        // The content decides, not the name.
+        QTest::newRow("bmp named png") << "logo.png" << QByteArray("BMP") << false;
+        QTest::newRow("text named jpg") << "logo.jpg" << QByteArray() << false;
+    }
+    void imageTool()
+    {
+        QFETCH(QString, fileName);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, added);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(fileName);
+        QByteArray bytes = "not a picture";
+        if (!format.isEmpty()) {
+            QImage image(60, 30, QImage::Format_RGB32);
+            image.fill(Qt::red);
+            QBuffer buffer(&bytes);
+            bytes.clear();
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, format.constData()));
+        }
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        TDesignerFrm &frm = open();
+        ModalScript chooser {[&](QWidget *w) {
+            auto *box = qobject_cast<QFileDialog *>(w);
+            QVERIFY(box);
+            // The whole path typed into the name box, as a user may: it does not wait for the box
+            // to have read the folder. accept() is what the "打开"/"保存" button calls.
+            auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            name->setText(path);
+            QMetaObject::invokeMethod(box, "accept");
+            if (box->isVisible())
+                box->reject(); // the file was not taken: the checks below say so
+        }};
+        act(frm, "ImageAct")->trigger();
+        QCOMPARE(chooser.done, 1);
+        QCOMPARE(frm.scene()->isPlacing(), added);
+        QCOMPARE(int(m_errorTexts.size()), added ? 0 : 1);
+        if (!added)
+            return;
+        sendKey(frm, Qt::Key_Return);
+        const TReportItem &item = frm.reportTemplate().bands.at(0).items.last();
+        QCOMPARE(item.kind, TItemKind::Image);
+        QCOMPARE(item.image, bytes);
+        // 30 mm wide, as tall as the picture's proportions make it (2:1).
+        QCOMPARE(item.geometry.size(), QSizeF(30, 15));
     }
 
     void droppedFieldBecomesItems()

@@ -22,6 +22,8 @@ TDesignView::TDesignView(QGraphicsScene *scene, QWidget *parent)
     setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing
                    | QPainter::SmoothPixmapTransform);
     setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // Ctrl and the wheel zoom into the place under the pointer.
+    setTransformationAnchor(QGraphicsView::AnchorUnderMouse);
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     setDragMode(QGraphicsView::NoDrag);

@@ -293,6 +293,7 @@ struct TDesignerFrm::Private
             const QByteArray bytes = f.readAll();
             QBuffer buffer;
             buffer.setData(bytes);
+            buffer.open(QIODevice::ReadOnly);
             const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
             const QImage image = QImage::fromData(bytes);
             // Only what every printer path and export draws: PNG and JPEG.
