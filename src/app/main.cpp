@@ -1,3 +1,4 @@
+#include "data/RepDesigner.h"
 #include "data/Reporter.h"
 #include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
@@ -39,6 +40,7 @@ void RegisterWindows()
     });
     // The goods, customer and employee lists' "导入" opens the workbook importer of their kind.
     SetListImporter(&ExecImporter);
+    InstallReportDesigner();
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
 }

@@ -14,7 +14,10 @@ MessageResponder &responder()
     return r;
 }
 
-bool showBox(MsgKind kind, const QString &text, const QString &title = QString())
+// Whether the affirmative button was chosen. `cancelled`, where given, tells a question left
+// without an answer (its cancel button, Escape, or no window to ask in) from a "no".
+bool showBox(MsgKind kind, const QString &text, const QString &title = QString(),
+             bool *cancelled = nullptr)
 {
     if (responder())
         return responder()(kind, text);
@@ -22,6 +25,8 @@ bool showBox(MsgKind kind, const QString &text, const QString &title = QString()
     // goes to standard error and the answer is the cautious one.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
         fprintf(stderr, "%s\n", text.trimmed().toLocal8Bit().constData());
+        if (cancelled)
+            *cancelled = true;
         return false;
     }
 
@@ -63,6 +68,18 @@ bool showBox(MsgKind kind, const QString &text, const QString &title = QString()
         box.setIcon(QMessageBox::Critical);
         yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
         break;
+    case MsgKind::YesNoCancel: {
+        box.setIcon(QMessageBox::Question);
+        yes = box.addButton(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+        box.addButton(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+        QAbstractButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setEscapeButton(cancel);
+        box.setDefaultButton(qobject_cast<QPushButton *>(yes));
+        box.exec();
+        if (cancelled)
+            *cancelled = box.clickedButton() == cancel || !box.clickedButton();
+        return box.clickedButton() == yes;
+    }
     case MsgKind::OkCancel:
         box.setIcon(QMessageBox::Question);
         yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
@@ -117,4 +134,12 @@ bool AskRetryCancel(const QString &text)
 void ShowError(const QString &text)
 {
     showBox(MsgKind::Error, QStringLiteral("\r\n") + text + QLatin1Char('\t'));
+}
+
+YesNoCancel AskYesNoCancel(const QString &text)
+{
+    bool cancelled = false;
+    if (showBox(MsgKind::YesNoCancel, QStringLiteral("\r") + text, QString(), &cancelled))
+        return YesNoCancel::Yes;
+    return cancelled ? YesNoCancel::Cancel : YesNoCancel::No;
 }

@@ -4,7 +4,7 @@
 #include <functional>
 
 // The four message boxes through which nearly every message reaches the user.
-enum class MsgKind { Info, ConfirmDelete, YesNo, OkCancel, Plain, RetryCancel, Error };
+enum class MsgKind { Info, ConfirmDelete, YesNo, OkCancel, Plain, RetryCancel, Error, YesNoCancel };
 
 // Answers a message instead of a person (tests, scripted runs). Returns true for the
 // affirmative button (OK or Yes). The text is the full text the box would show.
@@ -21,6 +21,10 @@ void ShowMessage(const QString &text, const QString &title = QString());
 bool ConfirmDelete(const QString &what = QString());
 bool AskYesNo(const QString &text);
 bool AskOkCancel(const QString &text);
+// A question with "是", "否" and "取消" (Escape). A responder answers true for Yes and false
+// for No; only a person can cancel.
+enum class YesNoCancel { Yes, No, Cancel };
+YesNoCancel AskYesNoCancel(const QString &text);
 // A warning with "重试" and "取消"; true for retry.
 bool AskRetryCancel(const QString &text);
 // An error the user must read (the database cannot be used): error icon, OK.

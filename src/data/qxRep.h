@@ -84,6 +84,11 @@ public:
     // the designer saves it.
     void PreviewTemplate(const TReportTemplate &layout);
     void DesignTemplate(const TReportTemplate &layout, const QString &title, int groupId);
+    // Prepares and shows the report's template as it stands (the designer's preview of a
+    // design not saved yet); Tag and a generated layout waiting for its row stay as they are.
+    void PreviewCurrent() { showPrepared(); }
+    // The title a generated layout's row gets on its first save.
+    QString PendingTitle() const { return m_pendingTitle; }
     // Whether the report holds a generated layout not stored yet.
     bool HasPendingTemplate() const { return m_pendingGroup.has_value(); }
 

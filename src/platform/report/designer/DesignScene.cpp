@@ -2,13 +2,16 @@
 
 #include "platform/core/Guard.h"
 #include "platform/report/RenderedPage.h"
+#include "platform/report/designer/FieldTree.h"
 
 #include <QClipboard>
 #include <QGraphicsItem>
 #include <QGraphicsLineItem>
 #include <QGraphicsRectItem>
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
@@ -338,7 +341,8 @@ void TDesignScene::drawBackground(QPainter *painter, const QRectF &rect)
     for (int b : printOrder()) {
         const QRectF band = bandRect(b);
         const QRectF strip(page.left(), band.top() - StripMm, page.width(), StripMm);
-        painter->fillRect(strip, QColor(225, 232, 242));
+        // The current band, where new items go, stands out.
+        painter->fillRect(strip, b == m_currentBand ? QColor(180, 205, 240) : QColor(225, 232, 242));
         painter->setPen(QPen(QColor(150, 160, 180), 0));
         painter->drawLine(strip.bottomLeft(), strip.bottomRight());
         painter->drawLine(QPointF(page.left(), band.bottom()), QPointF(page.right(), band.bottom()));
@@ -403,6 +407,7 @@ void TDesignScene::setCurrentBand(int band)
     if (band == m_currentBand)
         return;
     m_currentBand = band;
+    update();
     emit currentBandChanged(band);
 }
 
@@ -429,6 +434,19 @@ void TDesignScene::press(QGraphicsSceneMouseEvent *event)
     const QPointF pos = event->scenePos();
     m_pressPos = pos;
     m_dragDelta = {};
+    m_drag = Drag::None;
+
+    if (m_placing) {
+        const int band = bandAt(pos);
+        if (band < 0)
+            return;
+        const TReportItem item = *m_placing;
+        cancelPlacing();
+        const QPointF at = pos - bandOrigin(band);
+        // A click on the band's title strip means the band's top.
+        placeItem(band, item, QPointF(snap(at.x()), snap(std::max(0.0, at.y()))));
+        return;
+    }
 
     m_handle = handleAt(pos);
     if (m_handle >= 0) {
@@ -569,27 +587,54 @@ void TDesignScene::release(QGraphicsSceneMouseEvent *event)
 
 void TDesignScene::keyPressEvent(QKeyEvent *event)
 {
+    Guarded(this, [&] { key(event); });
+}
+
+void TDesignScene::key(QKeyEvent *event)
+{
+    const double step = event->modifiers() & Qt::ShiftModifier ? BigNudgeMm : NudgeMm;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (m_placing && (enter || event->key() == Qt::Key_Escape)) {
+        const TReportItem item = *m_placing;
+        cancelPlacing();
+        if (enter)
+            placeItem(m_currentBand, item);
+    } else if (enter && m_selection.size() == 1)
+        emit itemActivated(m_selection.first());
+    else if (event->matches(QKeySequence::Copy))
+        copySelection();
+    else if (event->matches(QKeySequence::Paste))
+        paste();
+    else if (event->key() == Qt::Key_Delete)
+        deleteSelection();
+    else if (event->key() == Qt::Key_Left)
+        nudge({-step, 0});
+    else if (event->key() == Qt::Key_Right)
+        nudge({step, 0});
+    else if (event->key() == Qt::Key_Up)
+        nudge({0, -step});
+    else if (event->key() == Qt::Key_Down)
+        nudge({0, step});
+    else if (event->key() == Qt::Key_PageUp || event->key() == Qt::Key_PageDown)
+        stepCurrentBand(event->key() == Qt::Key_PageDown ? 1 : -1);
+    else {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+void TDesignScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event)
+{
     Guarded(this, [&] {
-        const double step = event->modifiers() & Qt::ShiftModifier ? BigNudgeMm : NudgeMm;
-        if (event->matches(QKeySequence::Copy))
-            copySelection();
-        else if (event->matches(QKeySequence::Paste))
-            paste();
-        else if (event->key() == Qt::Key_Delete)
-            deleteSelection();
-        else if (event->key() == Qt::Key_Left)
-            nudge({-step, 0});
-        else if (event->key() == Qt::Key_Right)
-            nudge({step, 0});
-        else if (event->key() == Qt::Key_Up)
-            nudge({0, -step});
-        else if (event->key() == Qt::Key_Down)
-            nudge({0, step});
-        else {
-            event->ignore();
-            return;
-        }
         event->accept();
+        if (event->button() != Qt::LeftButton || m_placing)
+            return;
+        const TItemRef hit = itemAt(event->scenePos());
+        if (m_doc->isValid(hit)) {
+            setSelection({hit});
+            emit itemActivated(hit);
+        }
     });
 }
 
@@ -657,4 +702,161 @@ void TDesignScene::paste()
     }
     const QList<TItemRef> added = m_doc->addItems(items);
     setSelection(added);
+}
+
+QPointF TDesignScene::bandOrigin(int band) const
+{
+    return QPointF(m_doc->reportTemplate().page.margins.left(), bandTop(band));
+}
+
+QPointF TDesignScene::freePlace(int band, QSizeF sizeMm) const
+{
+    if (band < 0 || band >= m_doc->bandCount())
+        return {};
+    const QRectF area(QPointF(0, 0), bandRect(band).size());
+    QList<QRectF> taken;
+    QList<double> xs {0}, ys {0};
+    for (const TReportItem &it : m_doc->band(band).items) {
+        const QRectF r = hitRect(it.geometry);
+        taken.append(r);
+        xs.append(r.right() + 1);
+        ys.append(r.bottom() + 1);
+    }
+    std::sort(xs.begin(), xs.end());
+    std::sort(ys.begin(), ys.end());
+    // The candidates are the band's corner and the places right of and below each item:
+    // the first free box must touch one of them on its left and its top.
+    for (double y : ys) {
+        for (double x : xs) {
+            const QRectF box(QPointF(snap(x), snap(y)), sizeMm);
+            if (box.right() > area.right() + 1e-6 || box.bottom() > area.bottom() + 1e-6)
+                continue;
+            if (std::none_of(taken.begin(), taken.end(),
+                             [&](const QRectF &r) { return r.intersects(box); }))
+                return box.topLeft();
+        }
+    }
+    return {};
+}
+
+TItemRef TDesignScene::placeItem(int band, TReportItem item, std::optional<QPointF> atMm)
+{
+    if (band < 0 || band >= m_doc->bandCount())
+        return {};
+    QSizeF size = item.geometry.size();
+    // A band lower than the item takes as much of it as fits; a line keeps its direction.
+    const double bandHeight = m_doc->band(band).height;
+    if (item.kind != TItemKind::Line && size.height() > bandHeight && bandHeight > 0)
+        size.setHeight(bandHeight);
+    QPointF at = atMm ? *atMm : freePlace(band, size);
+    // A click near the band's right or bottom edge still puts the whole item into the band.
+    const QSizeF room = bandRect(band).size();
+    at.setX(std::clamp(at.x(), 0.0, std::max(0.0, room.width() - size.width())));
+    at.setY(std::clamp(at.y(), 0.0, std::max(0.0, room.height() - size.height())));
+    item.geometry = QRectF(at, size);
+    const QList<TItemRef> added = m_doc->addItems({{band, item}});
+    if (added.isEmpty())
+        return {};
+    setCurrentBand(band);
+    setSelection(added);
+    return added.first();
+}
+
+void TDesignScene::beginPlacing(const TReportItem &prototype)
+{
+    const bool was = m_placing.has_value();
+    m_placing = prototype;
+    if (!was)
+        emit placingChanged(true);
+}
+
+void TDesignScene::cancelPlacing()
+{
+    if (!m_placing)
+        return;
+    m_placing.reset();
+    emit placingChanged(false);
+}
+
+void TDesignScene::stepCurrentBand(int step)
+{
+    const QList<int> order = printOrder();
+    if (order.isEmpty())
+        return;
+    const qsizetype at = order.indexOf(m_currentBand);
+    const qsizetype next = at < 0 ? 0 : std::clamp<qsizetype>(at + step, 0, order.size() - 1);
+    if (order.at(next) != m_currentBand && !m_selection.isEmpty()) {
+        // The selection would pull the current band back to its own.
+        m_selection.clear();
+        rebuild();
+        emit itemSelectionChanged();
+    }
+    setCurrentBand(order.at(next));
+    update();
+}
+
+bool TDesignScene::stepSelection(int step)
+{
+    // m_graphicRefs lists the items in print order.
+    const QList<TItemRef> all = m_graphicRefs;
+    const qsizetype at = m_selection.isEmpty() ? -1 : all.indexOf(m_selection.first());
+    const qsizetype next = at < 0 ? (step > 0 ? 0 : all.size() - 1) : at + step;
+    if (next < 0 || next >= all.size())
+        return false;
+    setSelection({all.at(next)});
+    return true;
+}
+
+void TDesignScene::focusInEvent(QFocusEvent *event)
+{
+    QFocusEvent plain(event->type(), Qt::OtherFocusReason);
+    QGraphicsScene::focusInEvent(&plain);
+}
+
+bool TDesignScene::focusNextPrevChild(bool next)
+{
+    return GuardedValue(this, false, [&] { return stepSelection(next ? 1 : -1); });
+}
+
+void TDesignScene::dragEnterEvent(QGraphicsSceneDragDropEvent *event)
+{
+    if (event->mimeData()
+        && event->mimeData()->hasFormat(QString::fromLatin1(TFieldTree::mimeFormat())))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TDesignScene::dragMoveEvent(QGraphicsSceneDragDropEvent *event)
+{
+    const bool field = event->mimeData()
+            && event->mimeData()->hasFormat(QString::fromLatin1(TFieldTree::mimeFormat()));
+    event->setAccepted(field && bandAt(event->scenePos()) >= 0);
+    if (event->isAccepted())
+        event->acceptProposedAction();
+}
+
+void TDesignScene::dropEvent(QGraphicsSceneDragDropEvent *event)
+{
+    Guarded(this, [&] { drop(event); });
+}
+
+void TDesignScene::drop(QGraphicsSceneDragDropEvent *event)
+{
+    TFieldTree::DraggedField field;
+    const int band = bandAt(event->scenePos());
+    if (band < 0 || !TFieldTree::readFieldMime(event->mimeData(), &field)) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    const QPointF at = event->scenePos() - bandOrigin(band);
+    const QPointF posMm(snap(std::max(0.0, at.x())), snap(std::max(0.0, at.y())));
+    // The title and the bound item of one drop are one undo step.
+    const QList<TItemRef> added =
+            m_doc->addItems(ItemsForDroppedField(m_doc->reportTemplate(), band, posMm, field));
+    if (!added.isEmpty()) {
+        setCurrentBand(band);
+        setSelection(added);
+    }
 }

@@ -14,6 +14,8 @@
 #include <QList>
 #include <QPointF>
 #include <QRectF>
+#include <QSizeF>
+#include <optional>
 
 class QGraphicsRectItem;
 class QGraphicsLineItem;
@@ -62,19 +64,53 @@ public:
     void sameWidth() { m_doc->sameWidth(m_selection); }
     void sameHeight() { m_doc->sameHeight(m_selection); }
 
+    // Where a new item of the given size first fits in a band (band coordinates): the topmost,
+    // then leftmost place beside or below the items already there; the band's top-left corner
+    // when the band is full.
+    QPointF freePlace(int band, QSizeF sizeMm) const;
+    // Adds an item to a band at a place (band coordinates) or, without one, at the band's first
+    // free place; the new item is selected. An invalid reference when the band does not exist.
+    TItemRef placeItem(int band, TReportItem item, std::optional<QPointF> atMm = std::nullopt);
+
+    // Placing an item chosen from the tool bar: the next click into a band puts it there (its
+    // top-left corner at the click), Return puts it into the current band's first free place,
+    // Escape gives up.
+    void beginPlacing(const TReportItem &prototype);
+    void cancelPlacing();
+    bool isPlacing() const { return m_placing.has_value(); }
+
+    // The current band moves one band up or down in print order.
+    void stepCurrentBand(int step);
+    // Selects the next (or previous) item in print order after the first selected one; false
+    // when there is none that way (the selection stays).
+    bool stepSelection(int step);
+
     static QString bandCaption(const TReportBand &band);
     static const char *clipboardFormat() { return "application/x-pelmar-report-items"; }
 
 signals:
     void itemSelectionChanged();
     void currentBandChanged(int band);
+    void placingChanged(bool placing);
+    // A double-click on an item, or Return on the one selected item: the window opens its text.
+    void itemActivated(TItemRef ref);
 
 protected:
     void drawBackground(QPainter *painter, const QRectF &rect) override;
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent *event) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
+    // Tab and Shift+Tab walk through the items; past the last one the focus leaves the page.
+    bool focusNextPrevChild(bool next) override;
+    // Coming into the page, Tab does not choose an item yet: a dialog gives its first widget
+    // the focus as if by Tab when it opens.
+    void focusInEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Fields dragged from the field tree become items of the band they are dropped on.
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *event) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *event) override;
 
 private:
     enum class Drag { None, Move, Resize, BandResize, Rubber };
@@ -86,6 +122,9 @@ private:
     void press(QGraphicsSceneMouseEvent *event);
     void move(QGraphicsSceneMouseEvent *event);
     void release(QGraphicsSceneMouseEvent *event);
+    void key(QKeyEvent *event);
+    void drop(QGraphicsSceneDragDropEvent *event);
+    QPointF bandOrigin(int band) const;
 
     TDesignDocument *m_doc;
     double m_gridMm = 1;
@@ -105,4 +144,5 @@ private:
     QGraphicsLineItem *m_bandGuide = nullptr;
     QList<QGraphicsItem *> m_itemGraphics; // parallel to the visited refs
     QList<TItemRef> m_graphicRefs;
+    std::optional<TReportItem> m_placing;
 };
