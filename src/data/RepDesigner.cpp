@@ -4,6 +4,7 @@
 #include "data/Dialogs.h"
 #include "data/qxRep.h"
 #include "platform/report/designer/DesignerFrm.h"
+#include "platform/report/designer/ExpressionEditor.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -148,4 +149,8 @@ void InstallReportDesigner()
         return TDesignerFrm::Answer::Cancel;
     });
     TDesignerFrm::setErrorSink([](QWidget *, const std::exception &error) { showError(error); });
+    // The expression editor's "keep a faulty expression?" goes through the program's boxes too,
+    // so a test answers it like every other question.
+    TExpressionEditorDlg::setKeepAsker(
+            [](QWidget *, const QString &question) { return AskYesNo(question); });
 }
