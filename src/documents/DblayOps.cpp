@@ -78,7 +78,10 @@ QString DropRefusedText(const QString &errorText)
 TBillOps::TBillOps(TBillMaster &header, TBillRules rules)
     : m_header(header)
     , m_rules(rules)
-{ }
+{
+    // Any edit of the header, through a control or in code, changes the document.
+    m_header.DataSet()->AfterEdit = [this](TDataSet *) { m_changed = true; };
+}
 
 // The line set is a member of the document class and is gone by now, with its handler.
 TBillOps::~TBillOps() = default;
@@ -147,6 +150,7 @@ void TBillOps::OpenBill(int Id)
         if (found && m_lines)
             m_lines->OpenLines(Id);
     }
+    m_changed = false;
     if (!found) {
         CloseBill();
         ShowInfo(QStringLiteral("对不起,找不到单据(%1),请刷新检查.").arg(Id));
@@ -176,6 +180,7 @@ void TBillOps::CloseBill()
         m_lines->DataSet()->Close();
         m_lines->DeletedIds.clear();
     }
+    m_changed = false;
     if (OnAfterClose)
         OnAfterClose();
 }
@@ -252,6 +257,7 @@ void TBillOps::New()
     ApplyDefaults();
     if (m_lines)
         m_lines->ClearLines();
+    m_changed = true;
     if (OnAfterNew)
         OnAfterNew();
 }
@@ -378,8 +384,10 @@ void TBillOps::Save()
     if (!head->Active() || head->IsEmpty())
         return;
     // A loaded document nobody changed: there is nothing to write.
-    if (!editing(head) && !linesEditing())
+    if (!m_changed && !editing(head) && !linesEditing())
         return;
+    if (!editing(head))
+        head->Edit();
     if (!checkRules())
         return;
     const int rememberedId = m_header.IdFld->AsInteger();

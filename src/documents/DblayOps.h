@@ -138,6 +138,9 @@ private:
     TBillMaster &m_header;
     TDetail *m_lines = nullptr;
     TBillRules m_rules;
+    // Changed since it was loaded (or new): also when the header record was posted in the
+    // meantime, which leaves it in browse state.
+    bool m_changed = false;
 };
 
 // A document class on its header set: TSaleMgr is a TBillDocument<TSaleMaster>.
