@@ -320,7 +320,11 @@ void TWareDetail::calcAmount(TField *priceFld, TField *discountFld, TField *fund
         priceFld->setAsFloat(RoundByFormat(priceFld->AsFloat(), gPriceFormat));
     if (!fundFld->IsNull())
         fundFld->setAsFloat(RoundByFormat(fundFld->AsFloat(), gMoneyFormat));
-    const double discount = discountFld && !discountFld->IsNull() ? discountFld->AsFloat() : 1.0;
+    // An empty discount is no discount, and the line says so: stored empty it would be read
+    // back as 0 by the next edit and by every report that multiplies by it.
+    if (discountFld && discountFld->IsNull())
+        discountFld->setAsFloat(1);
+    const double discount = discountFld ? discountFld->AsFloat() : 1.0;
 
     auto priceFromAmount = [&] {
         if (QtyFld->AsFloat() == 0)

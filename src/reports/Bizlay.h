@@ -427,8 +427,8 @@ public:
     QWidget *OpenDocument(QWidget *owner = nullptr);
     TDataSet *GetDataSet() const { return ReportSet->DataSet(); }
 
-    // The headers read (a set over the quotation table).
-    std::unique_ptr<TRecordSet> ReportSet;
+    // The headers read, with the quotation's own fields, captions and names looked up.
+    std::unique_ptr<TQuotationMaster> ReportSet;
 };
 
 // Plan lines with their headers; whoever uses it opens it.
@@ -455,6 +455,6 @@ public:
     void Query(TPlanWhere *where);
     TDataSet *GetDataSet() const { return PlanSet->DataSet(); }
 
-    // The headers read (a set over the plan table).
-    std::unique_ptr<TRecordSet> PlanSet;
+    // The headers read, with the plan's own fields, captions and names looked up.
+    std::unique_ptr<TPlanMaster> PlanSet;
 };

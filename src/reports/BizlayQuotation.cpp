@@ -67,7 +67,7 @@ QWidget *TQuotationDtlsReport::OpenDocument(QWidget *owner)
 // ---------------------------------------------------------------------------------------------
 
 TQuotationListReport::TQuotationListReport()
-    : ReportSet(std::make_unique<TRecordSet>())
+    : ReportSet(std::make_unique<TQuotationMaster>())
 { }
 
 void TQuotationListReport::Query(TQuotationWhere *where)
@@ -111,7 +111,7 @@ TPlanDtlsReport::TPlanDtlsReport()
 // ---------------------------------------------------------------------------------------------
 
 TPlanListReport::TPlanListReport()
-    : PlanSet(std::make_unique<TRecordSet>())
+    : PlanSet(std::make_unique<TPlanMaster>())
 { }
 
 void TPlanListReport::Query(TPlanWhere *where)

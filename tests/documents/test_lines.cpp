@@ -216,6 +216,30 @@ private Q_SLOTS:
         QCOMPARE(lines.CostPriceFld->AsFloat(), 9.0);
     }
 
+    // A line left without a discount is stored with 1, so that reading it back, editing it, and
+    // the reports that multiply by the discount all see the amount the line showed.
+    void emptyDiscountIsStoredAsNone()
+    {
+        gDatabase->Execute("insert into orderfrm(Id, Code) values (1, 'CD24010001')");
+        TOrderDetail lines;
+        lines.ClearLines();
+        TDataSet *ds = lines.DataSet();
+        ds->Append();
+        lines.WareIdFld->setAsInteger(1);
+        apply(ds, "Qty=2");
+        apply(ds, "Price=5");
+        apply(ds, "Discount=");
+        ds->Post();
+        lines.SaveLines(1);
+        QCOMPARE(DocumentsFixture::column("select Discount from orderfrmdl where MastId=1"),
+                 QStringList{"1"});
+        lines.OpenLines(1);
+        ds->Edit();
+        apply(ds, "Qty=3");
+        ds->Post();
+        QCOMPARE(value(ds, "Fund"), QStringLiteral("15.00"));
+    }
+
     // Lines keyed by the program: one reading of the maximum, updates in place, deletes by
     // the list, and nothing of another document touched.
     void savedInPlace()

@@ -178,6 +178,24 @@ private Q_SLOTS:
         QCOMPARE(ReportFixture::values(list.GetDataSet(), "Code"), plans);
     }
 
+    // The header lists are the documents' own header sets: captions and looked-up names, not
+    // raw columns, reach the finder's grid.
+    void headerListsShowCaptionsAndNames()
+    {
+        TQuotationWhere quotationWhere;
+        apply(quotationWhere, "Code=q1");
+        TQuotationListReport quotations;
+        quotations.Query(&quotationWhere);
+        QCOMPARE(quotations.ReportSet->CodeFld->DisplayLabel(), QStringLiteral("编号"));
+        QCOMPARE(quotations.ReportSet->ClientIdFld->NameFld->AsString(), QStringLiteral("华强公司"));
+        TPlanWhere planWhere;
+        apply(planWhere, "HouseId=2");
+        TPlanListReport plans;
+        plans.Query(&planWhere);
+        QCOMPARE(plans.PlanSet->BizDateFld->DisplayLabel(), QStringLiteral("日期"));
+        QCOMPARE(plans.PlanSet->HouseIdFld->NameFld->AsString(), QStringLiteral("二部"));
+    }
+
     void listWithoutCriteriaDoesNothing()
     {
         TQuotationListReport quotations;
