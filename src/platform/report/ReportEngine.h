@@ -4,6 +4,7 @@
 // counts and totals are known everywhere. The pages are drawn by one painter path (RenderedPage.h)
 // on the preview, on a printer and into PDF and images.
 
+#include "platform/core/Exception.h"
 #include "platform/report/ReportModel.h"
 #include "platform/report/RenderedPage.h"
 
@@ -16,19 +17,12 @@
 class TDataSet;
 
 // A template that is not a template, or an expression error that must stop a report.
-class EReportError : public std::exception
+class EReportError : public Exception
 {
 public:
-    explicit EReportError(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    { }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using Exception::Exception;
+    // The user can act on it (choose another file, mend the template): no error report.
+    bool expected() const noexcept override { return true; }
 };
 
 // The report at run time: its template, the named data sets the template refers to

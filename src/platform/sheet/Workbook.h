@@ -11,6 +11,8 @@
 // number, full-width digits, a leading blank) is the reader of the table's business, not this
 // unit's.
 
+#include "platform/core/Exception.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,19 +22,12 @@
 
 // A file that is no workbook, is protected or damaged, or a sheet that cannot be read. The message
 // is Chinese and names the file; nothing raised here is anything but this.
-class ESheetError : public std::exception
+class ESheetError : public Exception
 {
 public:
-    explicit ESheetError(QString message)
-        : m_message(std::move(message))
-        , m_utf8(m_message.toUtf8())
-    { }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
-    QByteArray m_utf8;
+    using Exception::Exception;
+    // The user can act on it (choose another file, mend the template): no error report.
+    bool expected() const noexcept override { return true; }
 };
 
 struct TSheetTable
