@@ -9,10 +9,9 @@
 // with it in the same process (see BenchSupport.h).
 
 #include "BenchSupport.h"
+#include "common/BenchFirm.h"
 #include "data/Operators.h"
-#include "data/Schema.h"
 #include "documents/Facade.h"
-#include "gen/FirmGenerator.h"
 #include "masterdata/Objs.h"
 #include "masterdata/SharedSettings.h"
 
@@ -77,25 +76,11 @@ int main(int argc, char **argv)
     size.deliveryNotes = argc > 1 ? QByteArray(argv[1]).toInt() : 200000;
 
     QTemporaryDir dir;
-    const QString server = qEnvironmentVariable("PELMAR_BENCH_PG");
-    QString error;
-    if (server.isEmpty())
-        connectScratch(dir);
-    else if (!gDatabase->TryConnect(server, &error))
-        fail(QStringLiteral("no PostgreSQL connection: ") + error);
-    QSqlDatabase db = gDatabase->connection();
-    if (!Schema::exists(db) && !Schema::create(db, &error))
-        fail(error);
-    Stopwatch w;
-    {
-        benchgen::FirmGenerator generator(db, 1);
-        if (!generator.generate(size, &error))
-            fail(error);
-    }
+    const OpenedFirm firm = openFirm(dir, size);
     const int saleLines = gDatabase->Scalar(QStringLiteral("select count(*) from saledl")).toInt();
     std::printf("document benchmark on %s: %d delivery lines, %d runs per figure; firm written in "
                 "%.1f s\n",
-                server.isEmpty() ? "SQLite" : "PostgreSQL", saleLines, kRuns, w.wallMs() / 1000);
+                firm.engine(), saleLines, kRuns, firm.writtenSeconds);
 
     LoadSharedSettings();
     CreateGlobalMasterDataSets();

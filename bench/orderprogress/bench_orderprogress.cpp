@@ -10,9 +10,8 @@
 // in turns with it in the same process (see BenchSupport.h).
 
 #include "BenchSupport.h"
-#include "data/Schema.h"
+#include "common/BenchFirm.h"
 #include "data/qxProj.h"
-#include "gen/FirmGenerator.h"
 #include "masterdata/Objs.h"
 #include "masterdata/SharedSettings.h"
 #include "reports/Bizlay.h"
@@ -71,21 +70,7 @@ int main(int argc, char **argv)
         size.orders = QByteArray(argv[2]).toInt();
 
     QTemporaryDir dir;
-    const QString server = qEnvironmentVariable("PELMAR_BENCH_PG");
-    QString error;
-    if (server.isEmpty())
-        connectScratch(dir);
-    else if (!gDatabase->TryConnect(server, &error))
-        fail(QStringLiteral("no PostgreSQL connection: ") + error);
-    QSqlDatabase db = gDatabase->connection();
-    if (!Schema::exists(db) && !Schema::create(db, &error))
-        fail(error);
-    Stopwatch w;
-    {
-        benchgen::FirmGenerator generator(db, 1);
-        if (!generator.generate(size, &error))
-            fail(error);
-    }
+    const OpenedFirm firm = openFirm(dir, size);
     const int saleLines = gDatabase->Scalar(QStringLiteral("select count(*) from saledl")).toInt();
     const int orderLines =
             gDatabase->Scalar(QStringLiteral("select count(*) from orderfrmdl")).toInt();
@@ -96,8 +81,8 @@ int main(int argc, char **argv)
                                .toInt();
     std::printf("order progress benchmark on %s: %d delivery lines, %d order lines, %d runs per "
                 "figure; firm written in %.1f s\n",
-                server.isEmpty() ? "SQLite" : "PostgreSQL", saleLines, orderLines, kRuns,
-                w.wallMs() / 1000);
+                firm.engine(), saleLines, orderLines, kRuns,
+                firm.writtenSeconds);
 
     LoadSharedSettings();
     CreateGlobalMasterDataSets();

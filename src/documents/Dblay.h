@@ -14,7 +14,9 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 // A rule of the documents stopped an operation (goods that no longer exist, an amount that
 // cannot give a price). The user reads the message and can act on it; it is no fault of the
@@ -47,6 +49,15 @@ using TColumnBindings = QList<TColumnBinding>;
 
 // The value a column is bound with, taken from the current record of the field's data set.
 QVariant BindingValue(TField *field, TBindKind kind);
+
+// A table's columns and binding kinds, written as rows in the order its statements name them.
+TColumnBindings ColumnBindings(std::initializer_list<std::pair<const char *, TBindKind>> rows);
+// Appends every column's value from the field of the same name in dataSet's current record.
+void AppendBindingValues(TDBParameters &params, TDataSet *dataSet, const TColumnBindings &bindings);
+// "insert into table(a,b) values(:a,:b)": each column bound from the parameter of its name.
+QString InsertStatement(const QString &table, const QStringList &columns);
+// "a=:a" for each column, joined by separator, as the set list of an update.
+QString SetList(const QStringList &columns, const QString &separator);
 
 // ------------------------------------------------------------------------------------------
 // Numbering
@@ -105,8 +116,9 @@ public:
     TWideStringField *NoteFld = nullptr;
 
 protected:
-    TBillMaster(const QString &table, const QString &prefix, const QString &insertSql,
-                const QString &updateSql, const TColumnBindings &bindings);
+    // The header's write statements name the columns of bindings in their order, Id first;
+    // the update keys on Id.
+    TBillMaster(const QString &table, const QString &prefix, const TColumnBindings &bindings);
 
     // The common fields, each placed where its header declares it.
     void addIdField(const QString &caption);
@@ -297,6 +309,10 @@ struct TLineStatements
     QString Update; // empty for lines keyed by the database
     TColumnBindings Bindings; // the line's own columns, beyond dlId and MastId
 };
+
+// The statements of a line table whose columns are dlId (when the program keys the lines),
+// MastId and then those of bindings.
+TLineStatements LineStatements(const QString &table, bool keyedByProgram, TColumnBindings bindings);
 
 class TDetail : public TRecordSet
 {

@@ -8,23 +8,6 @@ namespace {
 
 const QString idName = QStringLiteral("Id");
 
-TDBParameters bindAll(TDataSet *dataSet, const TColumnBindings &bindings)
-{
-    TDBParameters params;
-    params.reserve(bindings.size());
-    for (const TColumnBinding &b : bindings)
-        params.append({b.Column, BindingValue(dataSet->FieldByName(b.Column), b.Kind)});
-    return params;
-}
-
-TColumnBindings bindings(std::initializer_list<std::pair<const char *, TBindKind>> list)
-{
-    TColumnBindings out;
-    for (const auto &[column, kind] : list)
-        out.append({QString::fromLatin1(column), kind});
-    return out;
-}
-
 using K = TBindKind;
 
 // The search of a finder: the used bounds as conditions on BizDate, lower bound first.
@@ -45,14 +28,20 @@ QString dateCondition(const TDateBound &from, const TDateBound &to)
 // ------------------------------------------------------------------------------------------
 // TBillMaster
 
-TBillMaster::TBillMaster(const QString &table, const QString &prefix, const QString &insertSql,
-                         const QString &updateSql, const TColumnBindings &bindings)
+TBillMaster::TBillMaster(const QString &table, const QString &prefix,
+                         const TColumnBindings &bindings)
     : m_table(table)
     , m_prefix(prefix)
-    , m_insertSql(insertSql)
-    , m_updateSql(updateSql)
     , m_bindings(bindings)
-{ }
+{
+    QStringList columns;
+    for (const TColumnBinding &b : bindings)
+        columns.append(b.Column);
+    m_insertSql = InsertStatement(table, columns);
+    columns.removeAll(idName);
+    m_updateSql = QStringLiteral("update %1 set %2 where Id=:Id")
+                          .arg(table, SetList(columns, QStringLiteral(",")));
+}
 
 void TBillMaster::addIdField(const QString &caption)
 {
@@ -128,7 +117,9 @@ int TBillMaster::WriteHeader()
         CodeFld->setAsString(NewBillCode(m_prefix, m_table));
         sql = m_insertSql;
     }
-    TDBParameters params = bindAll(ds, m_bindings);
+    TDBParameters params;
+    params.reserve(m_bindings.size());
+    AppendBindingValues(params, ds, m_bindings);
     for (TDBParameter &p : params) {
         if (p.Name == idName)
             p.Value = id;
@@ -167,26 +158,23 @@ void TBillMaster::WithdrawApproval()
 // The seven headers
 
 TSaleMaster::TSaleMaster()
-    : TBillMaster(
-              QStringLiteral("sale"), QStringLiteral("CG"),
-              QStringLiteral("insert into sale(Id,Code,OldCode,BizDate,ClientId,HouseId,TypeId,SalemanId,"
-                             "TotalFund,Billman,BillTime,Conveyancer,Transcosts,Transcode,DiscountFund,"
-                             "Note) values(:Id,:Code,:OldCode,:BizDate,:ClientId,:HouseId,:TypeId,"
-                             ":SalemanId,:TotalFund,:Billman,:BillTime,:Conveyancer,:Transcosts,"
-                             ":Transcode,:DiscountFund,:Note)"),
-              QStringLiteral("update sale set Code=:Code,OldCode=:OldCode,BizDate=:BizDate,"
-                             "ClientId=:ClientId,HouseId=:HouseId,TypeId=:TypeId,SalemanId=:SalemanId,"
-                             "TotalFund=:TotalFund,Billman=:Billman,BillTime=:BillTime,"
-                             "Conveyancer=:Conveyancer,Transcosts=:Transcosts,Transcode=:Transcode,"
-                             "DiscountFund=:DiscountFund,Note=:Note where Id=:Id"),
-              bindings({{"Id", K::Integer},           {"Code", K::Text},
-                        {"OldCode", K::Text},         {"BizDate", K::Date},
-                        {"ClientId", K::Reference},   {"HouseId", K::Reference},
-                        {"TypeId", K::Reference},     {"SalemanId", K::Reference},
-                        {"TotalFund", K::Value},      {"Billman", K::Text},
-                        {"BillTime", K::DateTime},    {"Conveyancer", K::Text},
-                        {"Transcosts", K::Value},     {"Transcode", K::Text},
-                        {"DiscountFund", K::Value},   {"Note", K::Text}}))
+    : TBillMaster(QStringLiteral("sale"), QStringLiteral("CG"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Text},
+                                  {"OldCode", K::Text},
+                                  {"BizDate", K::Date},
+                                  {"ClientId", K::Reference},
+                                  {"HouseId", K::Reference},
+                                  {"TypeId", K::Reference},
+                                  {"SalemanId", K::Reference},
+                                  {"TotalFund", K::Value},
+                                  {"Billman", K::Text},
+                                  {"BillTime", K::DateTime},
+                                  {"Conveyancer", K::Text},
+                                  {"Transcosts", K::Value},
+                                  {"Transcode", K::Text},
+                                  {"DiscountFund", K::Value},
+                                  {"Note", K::Text}}))
 {
     addIdField(QStringLiteral("ID"));
     addCodeField(QStringLiteral("编号"));
@@ -211,23 +199,20 @@ TSaleMaster::TSaleMaster()
 }
 
 TOrderMaster::TOrderMaster()
-    : TBillMaster(
-              QStringLiteral("orderfrm"), QStringLiteral("CD"),
-              QStringLiteral("insert into orderfrm(Id,Code,OldCode,BizDate,ClientId,TypeId,HouseId,"
-                             "SalemanId,TotalFund,TimeLimit,Billman,BillTime,Note) values(:Id,:Code,"
-                             ":OldCode,:BizDate,:ClientId,:TypeId,:HouseId,:SalemanId,:TotalFund,"
-                             ":TimeLimit,:Billman,:BillTime,:Note)"),
-              QStringLiteral("update orderfrm set Code=:Code,OldCode=:OldCode,BizDate=:BizDate,"
-                             "ClientId=:ClientId,TypeId=:TypeId,HouseId=:HouseId,SalemanId=:SalemanId,"
-                             "TotalFund=:TotalFund,TimeLimit=:TimeLimit,Billman=:Billman,"
-                             "BillTime=:BillTime,Note=:Note where Id=:Id"),
-              bindings({{"Id", K::Integer},         {"Code", K::Text},
-                        {"OldCode", K::Text},       {"BizDate", K::Date},
-                        {"ClientId", K::Reference}, {"TypeId", K::Reference},
-                        {"HouseId", K::Reference},  {"SalemanId", K::Reference},
-                        {"TotalFund", K::Value},    {"TimeLimit", K::Date},
-                        {"Billman", K::Text},       {"BillTime", K::DateTime},
-                        {"Note", K::Text}}))
+    : TBillMaster(QStringLiteral("orderfrm"), QStringLiteral("CD"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Text},
+                                  {"OldCode", K::Text},
+                                  {"BizDate", K::Date},
+                                  {"ClientId", K::Reference},
+                                  {"TypeId", K::Reference},
+                                  {"HouseId", K::Reference},
+                                  {"SalemanId", K::Reference},
+                                  {"TotalFund", K::Value},
+                                  {"TimeLimit", K::Date},
+                                  {"Billman", K::Text},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Text}}))
 {
     addIdField(QStringLiteral("ID"));
     addCodeField(QStringLiteral("编号"));
@@ -246,22 +231,19 @@ TOrderMaster::TOrderMaster()
 }
 
 TQuotationMaster::TQuotationMaster()
-    : TBillMaster(
-              QStringLiteral("quotationfrm"), QStringLiteral("CD"),
-              QStringLiteral("insert into quotationfrm(Id,Code,OldCode,BizDate,ClientId,HouseId,"
-                             "SalemanId,TotalFund,TimeLimit,Billman,BillTime,Note) values(:Id,:Code,"
-                             ":OldCode,:BizDate,:ClientId,:HouseId,:SalemanId,:TotalFund,:TimeLimit,"
-                             ":Billman,:BillTime,:Note)"),
-              QStringLiteral("update quotationfrm set Code=:Code,OldCode=:OldCode,BizDate=:BizDate,"
-                             "ClientId=:ClientId,HouseId=:HouseId,SalemanId=:SalemanId,"
-                             "TotalFund=:TotalFund,TimeLimit=:TimeLimit,Billman=:Billman,"
-                             "BillTime=:BillTime,Note=:Note where Id=:Id"),
-              bindings({{"Id", K::Integer},          {"Code", K::Text},
-                        {"OldCode", K::Text},        {"BizDate", K::Date},
-                        {"ClientId", K::Reference},  {"HouseId", K::Reference},
-                        {"SalemanId", K::Reference}, {"TotalFund", K::Value},
-                        {"TimeLimit", K::Date},      {"Billman", K::Text},
-                        {"BillTime", K::DateTime},   {"Note", K::Text}}))
+    : TBillMaster(QStringLiteral("quotationfrm"), QStringLiteral("CD"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Text},
+                                  {"OldCode", K::Text},
+                                  {"BizDate", K::Date},
+                                  {"ClientId", K::Reference},
+                                  {"HouseId", K::Reference},
+                                  {"SalemanId", K::Reference},
+                                  {"TotalFund", K::Value},
+                                  {"TimeLimit", K::Date},
+                                  {"Billman", K::Text},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Text}}))
 {
     addIdField(QStringLiteral("ID"));
     addCodeField(QStringLiteral("编号"));
@@ -279,23 +261,16 @@ TQuotationMaster::TQuotationMaster()
 }
 
 TPlanMaster::TPlanMaster()
-    : TBillMaster(
-              QStringLiteral("planfrm"), QStringLiteral("PL"),
-              QStringLiteral("insert into planfrm(Id,Code,BatchNo,BizDate,HouseId,TimeLimit,Billman,"
-                             "BillTime,Note) values(:Id,:Code,:BatchNo,:BizDate,:HouseId,:TimeLimit,"
-                             ":Billman,:BillTime,:Note)"),
-              QStringLiteral("update planfrm set Code=:Code,BatchNo=:BatchNo,BizDate=:BizDate,"
-                             "HouseId=:HouseId,TimeLimit=:TimeLimit,Billman=:Billman,"
-                             "BillTime=:BillTime,Note=:Note where Id=:Id"),
-              bindings({{"Id", K::Integer},
-                        {"Code", K::Text},
-                        {"BatchNo", K::Text},
-                        {"BizDate", K::Date},
-                        {"HouseId", K::Reference},
-                        {"TimeLimit", K::Date},
-                        {"Billman", K::Text},
-                        {"BillTime", K::DateTime},
-                        {"Note", K::Text}}))
+    : TBillMaster(QStringLiteral("planfrm"), QStringLiteral("PL"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Text},
+                                  {"BatchNo", K::Text},
+                                  {"BizDate", K::Date},
+                                  {"HouseId", K::Reference},
+                                  {"TimeLimit", K::Date},
+                                  {"Billman", K::Text},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Text}}))
 {
     addIdField(QStringLiteral("ID"));
     addCodeField(QStringLiteral("编号"));
@@ -309,23 +284,21 @@ TPlanMaster::TPlanMaster()
 }
 
 TReceiptMaster::TReceiptMaster()
-    : TBillMaster(
-              QStringLiteral("receipt"), QStringLiteral("FK"),
-              QStringLiteral("insert into receipt(Id,Code,BizDate,ClientId,Prefund,OtherFund,BankId,"
-                             "PayFund,DisFund,Sign,HandmanId,Billman,BillTime,Note) values(:Id,:Code,"
-                             ":BizDate,:ClientId,:Prefund,:OtherFund,:BankId,:PayFund,:DisFund,:Sign,"
-                             ":HandmanId,:Billman,:BillTime,:Note)"),
-              QStringLiteral("update receipt set Code=:Code,BizDate=:BizDate,ClientId=:ClientId,"
-                             "Prefund=:Prefund,OtherFund=:OtherFund,BankId=:BankId,PayFund=:PayFund,"
-                             "DisFund=:DisFund,Sign=:Sign,HandmanId=:HandmanId,Billman=:Billman,"
-                             "BillTime=:BillTime,Note=:Note where Id=:Id"),
-              bindings({{"Id", K::Integer},          {"Code", K::Value},
-                        {"BizDate", K::Date},        {"ClientId", K::Reference},
-                        {"Prefund", K::Currency},    {"OtherFund", K::Currency},
-                        {"BankId", K::Reference},    {"PayFund", K::Currency},
-                        {"DisFund", K::Currency},    {"Sign", K::Value},
-                        {"HandmanId", K::Reference}, {"Billman", K::Value},
-                        {"BillTime", K::DateTime},   {"Note", K::Value}}))
+    : TBillMaster(QStringLiteral("receipt"), QStringLiteral("FK"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Value},
+                                  {"BizDate", K::Date},
+                                  {"ClientId", K::Reference},
+                                  {"Prefund", K::Currency},
+                                  {"OtherFund", K::Currency},
+                                  {"BankId", K::Reference},
+                                  {"PayFund", K::Currency},
+                                  {"DisFund", K::Currency},
+                                  {"Sign", K::Value},
+                                  {"HandmanId", K::Reference},
+                                  {"Billman", K::Value},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Value}}))
 {
     addIdField(QStringLiteral("Id"));
     addCodeField(QStringLiteral("编号"));
@@ -356,23 +329,17 @@ TReceiptMaster::TReceiptMaster()
 
 TShldinSet::TShldinSet()
     : TBillMaster(QStringLiteral("shouldin"), QStringLiteral("YF"),
-                  QStringLiteral("insert into shouldin(Id,Code,BizDate,ClientId,ItemId,Fund,Sign,"
-                                 "HandmanId,Billman,BillTime,Note) values(:Id,:Code,:BizDate,:ClientId,"
-                                 ":ItemId,:Fund,:Sign,:HandmanId,:Billman,:BillTime,:Note)"),
-                  QStringLiteral("update shouldin set Code=:Code,BizDate=:BizDate,ClientId=:ClientId,"
-                                 "ItemId=:ItemId,Fund=:Fund,Sign=:Sign,HandmanId=:HandmanId,"
-                                 "Billman=:Billman,BillTime=:BillTime,Note=:Note where Id=:Id"),
-                  bindings({{"Id", K::Integer},
-                            {"Code", K::Value},
-                            {"BizDate", K::Date},
-                            {"ClientId", K::Reference},
-                            {"ItemId", K::Reference},
-                            {"Fund", K::Value},
-                            {"Sign", K::Value},
-                            {"HandmanId", K::Reference},
-                            {"Billman", K::Value},
-                            {"BillTime", K::DateTime},
-                            {"Note", K::Value}}))
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Value},
+                                  {"BizDate", K::Date},
+                                  {"ClientId", K::Reference},
+                                  {"ItemId", K::Reference},
+                                  {"Fund", K::Value},
+                                  {"Sign", K::Value},
+                                  {"HandmanId", K::Reference},
+                                  {"Billman", K::Value},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Value}}))
 {
     addIdField(QStringLiteral("Id"));
     addCodeField(QStringLiteral("编号"));
@@ -386,23 +353,21 @@ TShldinSet::TShldinSet()
 }
 
 TOutlaySet::TOutlaySet()
-    : TBillMaster(
-              QStringLiteral("outlay"), QStringLiteral("FY"),
-              QStringLiteral("insert into outlay(Id,Code,BizDate,ItemId,BankId,Fund,HandmanId,Billman,"
-                             "BillTime,Note,ClientId,Sign,HouseId,SalemanId) values(:Id,:Code,:BizDate,"
-                             ":ItemId,:BankId,:Fund,:HandmanId,:Billman,:BillTime,:Note,:ClientId,"
-                             ":Sign,:HouseId,:SalemanId)"),
-              QStringLiteral("update outlay set Code=:Code,BizDate=:BizDate,ItemId=:ItemId,"
-                             "BankId=:BankId,Fund=:Fund,HandmanId=:HandmanId,Billman=:Billman,"
-                             "BillTime=:BillTime,Note=:Note,ClientId=:ClientId,Sign=:Sign,"
-                             "HouseId=:HouseId,SalemanId=:SalemanId where Id=:Id"),
-              bindings({{"Id", K::Integer},         {"Code", K::Value},
-                        {"BizDate", K::Date},       {"ItemId", K::Reference},
-                        {"BankId", K::Reference},   {"Fund", K::Value},
-                        {"HandmanId", K::Reference}, {"Billman", K::Value},
-                        {"BillTime", K::DateTime},  {"Note", K::Value},
-                        {"ClientId", K::Reference}, {"Sign", K::Value},
-                        {"HouseId", K::Reference},  {"SalemanId", K::Reference}}))
+    : TBillMaster(QStringLiteral("outlay"), QStringLiteral("FY"),
+                  ColumnBindings({{"Id", K::Integer},
+                                  {"Code", K::Value},
+                                  {"BizDate", K::Date},
+                                  {"ItemId", K::Reference},
+                                  {"BankId", K::Reference},
+                                  {"Fund", K::Value},
+                                  {"HandmanId", K::Reference},
+                                  {"Billman", K::Value},
+                                  {"BillTime", K::DateTime},
+                                  {"Note", K::Value},
+                                  {"ClientId", K::Reference},
+                                  {"Sign", K::Value},
+                                  {"HouseId", K::Reference},
+                                  {"SalemanId", K::Reference}}))
 {
     addIdField(QStringLiteral("Id"));
     addCodeField(QStringLiteral("单号"));

@@ -15,14 +15,6 @@ const QString mastIdName = QStringLiteral("MastId");
 
 using K = TBindKind;
 
-TColumnBindings bindings(std::initializer_list<std::pair<const char *, TBindKind>> list)
-{
-    TColumnBindings out;
-    for (const auto &[column, kind] : list)
-        out.append({QString::fromLatin1(column), kind});
-    return out;
-}
-
 // Drops the line being added or changed when the work fails, and lets the error go on.
 template<class Work>
 void orCancel(TDataSet *dataSet, Work &&work)
@@ -122,8 +114,7 @@ void TDetail::bindAndExecute(const QString &sql, int dlId, int MastId)
     if (dlId > 0)
         params.append({dlIdName, dlId});
     params.append({mastIdName, MastId});
-    for (const TColumnBinding &b : std::as_const(m_statements.Bindings))
-        params.append({b.Column, BindingValue(DataSet()->FieldByName(b.Column), b.Kind)});
+    AppendBindingValues(params, DataSet(), m_statements.Bindings);
     gDatabase->Execute(sql, params);
 }
 
@@ -352,30 +343,20 @@ void TWareDetail::calcAmount(TField *priceFld, TField *discountFld, TField *fund
 // The five line sets
 
 TSaleDetail::TSaleDetail()
-    : TWareDetail({QStringLiteral("saledl"),
-                   QStringLiteral("insert into saledl(dlId,MastId,WareId,WareColor,WareSize,WareProp,"
-                                  "UnitId,Qty,Price,Discount,Fund,dlNote,CostPrice,InnerPrice,"
-                                  "ProfitRate) values(:dlId,:MastId,:WareId,:WareColor,:WareSize,"
-                                  ":WareProp,:UnitId,:Qty,:Price,:Discount,:Fund,:dlNote,:CostPrice,"
-                                  ":InnerPrice,:ProfitRate)"),
-                   QStringLiteral("update saledl set MastId=:MastId, WareId=:WareId, "
-                                  "WareColor=:WareColor, WareSize=:WareSize, WareProp=:WareProp, "
-                                  "UnitId=:UnitId, Qty=:Qty, Price=:Price, Discount=:Discount, "
-                                  "Fund=:Fund, dlNote=:dlNote, CostPrice=:CostPrice, "
-                                  "InnerPrice=:InnerPrice, ProfitRate=:ProfitRate where dlId=:dlId"),
-                   bindings({{"WareId", K::Reference},
-                             {"WareColor", K::Text},
-                             {"WareSize", K::Text},
-                             {"WareProp", K::Text},
-                             {"UnitId", K::Reference},
-                             {"Qty", K::Float},
-                             {"Price", K::Float},
-                             {"Discount", K::Float},
-                             {"Fund", K::Float},
-                             {"dlNote", K::Text},
-                             {"CostPrice", K::Float},
-                             {"InnerPrice", K::Float},
-                             {"ProfitRate", K::Integer}})})
+    : TWareDetail(LineStatements(QStringLiteral("saledl"), true,
+                                 ColumnBindings({{"WareId", K::Reference},
+                                                 {"WareColor", K::Text},
+                                                 {"WareSize", K::Text},
+                                                 {"WareProp", K::Text},
+                                                 {"UnitId", K::Reference},
+                                                 {"Qty", K::Float},
+                                                 {"Price", K::Float},
+                                                 {"Discount", K::Float},
+                                                 {"Fund", K::Float},
+                                                 {"dlNote", K::Text},
+                                                 {"CostPrice", K::Float},
+                                                 {"InnerPrice", K::Float},
+                                                 {"ProfitRate", K::Integer}})))
 {
     PriceFld = AddField<TFloatField>(QStringLiteral("Price"), {.label = QStringLiteral("单价")});
     DiscountFld = AddField<TFloatField>(QStringLiteral("Discount"), {.label = QStringLiteral("折率")});
@@ -435,25 +416,17 @@ void TSaleDetail::AddLine(int WareId, const QString &WareColor, const QString &W
 }
 
 TOrderDetail::TOrderDetail()
-    : TWareDetail({QStringLiteral("orderfrmdl"),
-                   QStringLiteral("insert into orderfrmdl(dlId,MastId,WareId,WareColor,WareSize,"
-                                  "WareProp,UnitId,Qty,Price,Discount,Fund,dlNote) values(:dlId,"
-                                  ":MastId,:WareId,:WareColor,:WareSize,:WareProp,:UnitId,:Qty,:Price,"
-                                  ":Discount,:Fund,:dlNote)"),
-                   QStringLiteral("update orderfrmdl set MastId=:MastId, WareId=:WareId, "
-                                  "WareColor=:WareColor, WareSize=:WareSize, WareProp=:WareProp, "
-                                  "UnitId=:UnitId, Qty=:Qty, Price=:Price, Discount=:Discount, "
-                                  "Fund=:Fund, dlNote=:dlNote where dlId=:dlId"),
-                   bindings({{"WareId", K::Reference},
-                             {"WareColor", K::Text},
-                             {"WareSize", K::Text},
-                             {"WareProp", K::Text},
-                             {"UnitId", K::Reference},
-                             {"Qty", K::Float},
-                             {"Price", K::Float},
-                             {"Discount", K::Float},
-                             {"Fund", K::Float},
-                             {"dlNote", K::Text}})})
+    : TWareDetail(LineStatements(QStringLiteral("orderfrmdl"), true,
+                                 ColumnBindings({{"WareId", K::Reference},
+                                                 {"WareColor", K::Text},
+                                                 {"WareSize", K::Text},
+                                                 {"WareProp", K::Text},
+                                                 {"UnitId", K::Reference},
+                                                 {"Qty", K::Float},
+                                                 {"Price", K::Float},
+                                                 {"Discount", K::Float},
+                                                 {"Fund", K::Float},
+                                                 {"dlNote", K::Text}})))
 {
     PriceFld = AddField<TFloatField>(QStringLiteral("Price"), {.label = QStringLiteral("单价")});
     DiscountFld = AddField<TFloatField>(QStringLiteral("Discount"), {.label = QStringLiteral("折率")});
@@ -468,23 +441,16 @@ void TOrderDetail::CalcLine()
 }
 
 TQuotationDetail::TQuotationDetail()
-    : TWareDetail({QStringLiteral("quotationfrmdl"),
-                   QStringLiteral("insert into quotationfrmdl(dlId,MastId,WareId,WareColor,WareSize,"
-                                  "WareProp,UnitId,Qty,Price,Fund,dlNote) values(:dlId,:MastId,:WareId,"
-                                  ":WareColor,:WareSize,:WareProp,:UnitId,:Qty,:Price,:Fund,:dlNote)"),
-                   QStringLiteral("update quotationfrmdl set MastId=:MastId, WareId=:WareId, "
-                                  "WareColor=:WareColor, WareSize=:WareSize, WareProp=:WareProp, "
-                                  "UnitId=:UnitId, Qty=:Qty, Price=:Price, Fund=:Fund, "
-                                  "dlNote=:dlNote where dlId=:dlId"),
-                   bindings({{"WareId", K::Reference},
-                             {"WareColor", K::Text},
-                             {"WareSize", K::Text},
-                             {"WareProp", K::Text},
-                             {"UnitId", K::Reference},
-                             {"Qty", K::Float},
-                             {"Price", K::Value},
-                             {"Fund", K::Value},
-                             {"dlNote", K::Text}})})
+    : TWareDetail(LineStatements(QStringLiteral("quotationfrmdl"), true,
+                                 ColumnBindings({{"WareId", K::Reference},
+                                                 {"WareColor", K::Text},
+                                                 {"WareSize", K::Text},
+                                                 {"WareProp", K::Text},
+                                                 {"UnitId", K::Reference},
+                                                 {"Qty", K::Float},
+                                                 {"Price", K::Value},
+                                                 {"Fund", K::Value},
+                                                 {"dlNote", K::Text}})))
 {
     PriceFld = AddField<TFloatField>(QStringLiteral("Price"), {.label = QStringLiteral("单价")});
     FundFld = AddField<TFloatField>(QStringLiteral("Fund"), {.label = QStringLiteral("金额")});
@@ -498,17 +464,13 @@ void TQuotationDetail::CalcLine()
 }
 
 TPlanDetail::TPlanDetail()
-    : TWareDetail({QStringLiteral("planfrmdl"),
-                   QStringLiteral("insert into planfrmdl(MastId,WareId,WareColor,WareSize,WareProp,Qty,"
-                                  "dlNote) values(:MastId,:WareId,:WareColor,:WareSize,:WareProp,:Qty,"
-                                  ":dlNote)"),
-                   QString(),
-                   bindings({{"WareId", K::Reference},
-                             {"WareColor", K::Text},
-                             {"WareSize", K::Text},
-                             {"WareProp", K::Text},
-                             {"Qty", K::Float},
-                             {"dlNote", K::Text}})})
+    : TWareDetail(LineStatements(QStringLiteral("planfrmdl"), false,
+                                 ColumnBindings({{"WareId", K::Reference},
+                                                 {"WareColor", K::Text},
+                                                 {"WareSize", K::Text},
+                                                 {"WareProp", K::Text},
+                                                 {"Qty", K::Float},
+                                                 {"dlNote", K::Text}})))
 {
     dlNoteFld = AddField<TWideStringField>(QStringLiteral("dlNote"),
                                            {.size = 50, .label = QStringLiteral("备注")});
@@ -520,15 +482,12 @@ void TPlanDetail::InitLine()
 }
 
 TReceiptDetail::TReceiptDetail()
-    : TDetail({QStringLiteral("receiptdl"),
-               QStringLiteral("insert into receiptdl(MastId,SaleId,SaleCode,dlPayFund,dlDisFund,dlNote) "
-                              "values(:MastId,:SaleId,:SaleCode,:dlPayFund,:dlDisFund,:dlNote)"),
-               QString(),
-               bindings({{"SaleId", K::Reference},
-                         {"SaleCode", K::Text},
-                         {"dlPayFund", K::Currency},
-                         {"dlDisFund", K::Currency},
-                         {"dlNote", K::Text}})})
+    : TDetail(LineStatements(QStringLiteral("receiptdl"), false,
+                             ColumnBindings({{"SaleId", K::Reference},
+                                             {"SaleCode", K::Text},
+                                             {"dlPayFund", K::Currency},
+                                             {"dlDisFund", K::Currency},
+                                             {"dlNote", K::Text}})))
 {
     SaleIdFld = AddField<TIntegerField>(QStringLiteral("SaleId"),
                                         {.visible = false, .label = QStringLiteral("SaleId")});

@@ -1,4 +1,5 @@
-// Document numbers and the binding of statement parameters from fields.
+// Document numbers, the binding of statement parameters from fields and the write statements
+// built from a table's column list.
 
 #include "documents/Dblay.h"
 
@@ -66,4 +67,49 @@ QVariant BindingValue(TField *field, TBindKind kind)
         return empty ? QVariant(QMetaType::fromType<QDateTime>()) : QVariant(field->AsDateTime());
     }
     return {};
+}
+
+TColumnBindings ColumnBindings(std::initializer_list<std::pair<const char *, TBindKind>> rows)
+{
+    TColumnBindings out;
+    out.reserve(qsizetype(rows.size()));
+    for (const auto &[column, kind] : rows)
+        out.append({QString::fromLatin1(column), kind});
+    return out;
+}
+
+void AppendBindingValues(TDBParameters &params, TDataSet *dataSet, const TColumnBindings &bindings)
+{
+    for (const TColumnBinding &b : bindings)
+        params.append({b.Column, BindingValue(dataSet->FieldByName(b.Column), b.Kind)});
+}
+
+QString InsertStatement(const QString &table, const QStringList &columns)
+{
+    return QStringLiteral("insert into %1(%2) values(:%3)")
+            .arg(table, columns.join(QLatin1Char(',')), columns.join(QStringLiteral(",:")));
+}
+
+QString SetList(const QStringList &columns, const QString &separator)
+{
+    QStringList pairs;
+    pairs.reserve(columns.size());
+    for (const QString &column : columns)
+        pairs.append(column + QStringLiteral("=:") + column);
+    return pairs.join(separator);
+}
+
+TLineStatements LineStatements(const QString &table, bool keyedByProgram, TColumnBindings bindings)
+{
+    QStringList columns {QStringLiteral("MastId")};
+    for (const TColumnBinding &b : std::as_const(bindings))
+        columns.append(b.Column);
+    TLineStatements out {table, QString(), QString(), std::move(bindings)};
+    if (keyedByProgram) {
+        out.Update = QStringLiteral("update %1 set %2 where dlId=:dlId")
+                             .arg(table, SetList(columns, QStringLiteral(", ")));
+        columns.prepend(QStringLiteral("dlId"));
+    }
+    out.Insert = InsertStatement(table, columns);
+    return out;
 }

@@ -272,6 +272,23 @@ const QString BizDate = QStringLiteral("BizDate");
 const QString GreaterEq = QStringLiteral(">=");
 const QString LessEq = QStringLiteral("<=");
 
+// The period of the documents asked for, first day and last day included.
+template<class Where>
+void addPeriod(TSqlConditions &c, Where *w)
+{
+    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
+    c.addDate(w->EndDateFld, BizDate, LessEq);
+}
+
+// The customer, warehouse and salesman asked for, in this order.
+template<class Where>
+void addParties(TSqlConditions &c, Where *w)
+{
+    c.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
+    c.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
+    c.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
+}
+
 void wareText(TSqlConditions &c, TField *cls, TField *code, TField *lookId, TField *name)
 {
     c.addWareClass(cls);
@@ -287,11 +304,8 @@ TSqlConditions orderLines(TOrderWhere *w, const QString &prefix, bool withPaperN
     if (!w)
         return c;
     w->Commit();
-    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    c.addDate(w->EndDateFld, BizDate, LessEq);
-    c.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
-    c.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
-    c.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
+    addPeriod(c, w);
+    addParties(c, w);
     c.addKey(w->WareIdFld, QStringLiteral("WareId"));
     c.addDate(w->TimeLimitFld, QStringLiteral("TimeLimit"), LessEq);
     c.addKey(w->TypeIdFld, QStringLiteral("TypeId"));
@@ -309,11 +323,8 @@ TSqlConditions SaleLines(TSaleWhere *w, const QString &prefix)
     if (!w)
         return c;
     w->Commit();
-    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    c.addDate(w->EndDateFld, BizDate, LessEq);
-    c.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
-    c.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
-    c.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
+    addPeriod(c, w);
+    addParties(c, w);
     c.addKey(w->TypeIdFld, QStringLiteral("TypeId"));
     c.addKey(w->WareIdFld, QStringLiteral("WareId"));
     wareText(c, w->WareClassIdFld, w->WareCodeFld, w->WareLookIdFld, w->WareNameFld);
@@ -326,8 +337,7 @@ TSqlConditions SalePeriod(TSaleWhere *w, const QString &prefix)
     if (!w)
         return c;
     w->Commit();
-    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    c.addDate(w->EndDateFld, BizDate, LessEq);
+    addPeriod(c, w);
     return c;
 }
 
@@ -347,11 +357,8 @@ TSqlConditions OrderWares(TOrderWhere *w, const QString &prefix)
     if (!w)
         return c;
     w->Commit();
-    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    c.addDate(w->EndDateFld, BizDate, LessEq);
-    c.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
-    c.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
-    c.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
+    addPeriod(c, w);
+    addParties(c, w);
     c.addWareClass(w->WareClassIdFld);
     return c;
 }
@@ -377,8 +384,7 @@ TSqlConditions QuotationLines(TQuotationWhere *w, const QString &prefix)
     if (!w)
         return c;
     w->Commit();
-    c.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    c.addDate(w->EndDateFld, BizDate, LessEq);
+    addPeriod(c, w);
     c.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
     c.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
     c.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
@@ -412,6 +418,15 @@ TSqlConditions headerList(TSqlConditions header, const TSqlConditions &goods,
     return out;
 }
 
+// The look-up code, goods number and name asked for, as conditions on the ware table.
+template<class Where>
+void addGoodsText(TSqlConditions &goods, Where *w)
+{
+    goods.addContains(w->WareLookIdFld, QStringLiteral("LookId"));
+    goods.addContains(w->WareCodeFld, QStringLiteral("Code"));
+    goods.addContains(w->WareNameFld, QStringLiteral("Name"));
+}
+
 } // namespace
 
 TSqlConditions QuotationList(TQuotationWhere *w)
@@ -421,16 +436,13 @@ TSqlConditions QuotationList(TQuotationWhere *w)
     if (!w)
         return header;
     w->Commit();
-    header.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    header.addDate(w->EndDateFld, BizDate, LessEq);
+    addPeriod(header, w);
     header.addKey(w->ClientIdFld, QStringLiteral("ClientId"));
     header.addContains(w->CodeFld, QStringLiteral("Code"));
     header.addContains(w->BillCodeFld, QStringLiteral("OldCode"));
     header.addContains(w->NoteFld, QStringLiteral("Note"));
     header.addKey(w->SalemanIdFld, QStringLiteral("SalemanId"));
-    goods.addContains(w->WareLookIdFld, QStringLiteral("LookId"));
-    goods.addContains(w->WareCodeFld, QStringLiteral("Code"));
-    goods.addContains(w->WareNameFld, QStringLiteral("Name"));
+    addGoodsText(goods, w);
     goods.addStartsWith(w->WareClassIdFld, QStringLiteral("ClassId"));
     return headerList(header, goods, QStringLiteral("quotationfrmdl"));
 }
@@ -442,14 +454,11 @@ TSqlConditions PlanList(TPlanWhere *w)
     if (!w)
         return header;
     w->Commit();
-    header.addDate(w->BeginDateFld, BizDate, GreaterEq);
-    header.addDate(w->EndDateFld, BizDate, LessEq);
+    addPeriod(header, w);
     header.addKey(w->HouseIdFld, QStringLiteral("HouseId"));
     header.addContains(w->CodeFld, QStringLiteral("Code"));
     header.addContains(w->BatchNoFld, QStringLiteral("BatchNo"));
-    goods.addContains(w->WareLookIdFld, QStringLiteral("LookId"));
-    goods.addContains(w->WareCodeFld, QStringLiteral("Code"));
-    goods.addContains(w->WareNameFld, QStringLiteral("Name"));
+    addGoodsText(goods, w);
     return headerList(header, goods, QStringLiteral("planfrmdl"));
 }
 
