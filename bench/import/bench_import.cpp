@@ -9,8 +9,10 @@
 //   - import: "完成" on that preview (every row written through TWareSet::Save in one
 //     transaction) until the wizard closes; beside a bare QSqlQuery loop inserting the same
 //     rows with the same statement, prepared once, in one transaction.
-// The table is emptied (untimed) after every write. Figures as in bench/README.md; the peak
-// resident size is ru_maxrss of the whole process, the writer's child left out.
+// Each run takes the bare reader, the bare insert, the preview and the import in turn. The
+// table is emptied and the file vacuumed (untimed) after every write, so that every insert
+// meets the table as a new firm has it. Figures as in bench/README.md; the peak resident size
+// is ru_maxrss of the whole process, the writer's child left out.
 
 #include "BenchSupport.h"
 #include "data/Schema.h"
@@ -97,6 +99,16 @@ long peakMb()
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
+}
+
+void exec(const QString &sql);
+
+// Back to the table as a new firm has it: no rows, and no free pages left by the rows
+// deleted, which the next inserts would have to take from the free list.
+void emptyGoods()
+{
+    exec(QStringLiteral("delete from Ware"));
+    exec(QStringLiteral("vacuum"));
 }
 
 void exec(const QString &sql)
@@ -208,23 +220,30 @@ int main(int argc, char *argv[])
         return true;
     });
 
-    QList<QVariantList> plain;
-    {
-        const auto book = TWorkbook::open(file);
-        plain = bareRows(book->readSheet(book->sheetNames().first()));
-    }
-    const long before = peakMb();
-
     Figure bareRead, preview, bareWrite, import;
+    long barePeak = 0;
     for (int run = 0; run < kRuns; ++run) {
+        // The bare pair first, its rows let go before the wizard starts, so that the peak
+        // after the wizard's runs is the wizard's own.
         Stopwatch w;
+        QList<QVariantList> plain;
         {
             const auto book = TWorkbook::open(file);
             const TSheetTable table = book->readSheet(book->sheetNames().first());
+            bareRead.add(w);
             if (table.rows.size() != rows)
                 fail(QStringLiteral("read %1 rows").arg(table.rows.size()));
+            plain = bareRows(table);
         }
-        bareRead.add(w);
+        w.restart();
+        bareInsert(plain);
+        bareWrite.add(w);
+        plain.clear();
+        if (wareCount() != rows)
+            fail(QStringLiteral("bare insert wrote %1 rows").arg(wareCount()));
+        emptyGoods();
+        if (run == 0)
+            barePeak = peakMb();
 
         w.restart();
         auto frm = std::make_unique<TWareImporterFrm>();
@@ -242,13 +261,6 @@ int main(int argc, char *argv[])
                          .arg(frm->ImportableRows())
                          .arg(frm->SkippedRows()));
 
-        w.restart();
-        bareInsert(plain);
-        bareWrite.add(w);
-        if (wareCount() != rows)
-            fail(QStringLiteral("bare insert wrote %1 rows").arg(wareCount()));
-        exec(QStringLiteral("delete from Ware"));
-
         const int messages = successes;
         w.restart();
         frm->NxtBtn1->click();
@@ -257,7 +269,7 @@ int main(int argc, char *argv[])
         if (successes != messages + 1 || frm->result() != QDialog::Accepted || wareCount() != rows)
             fail(QStringLiteral("import wrote %1 rows").arg(wareCount()));
         frm.reset();
-        exec(QStringLiteral("delete from Ware"));
+        emptyGoods();
     }
 
     std::printf("%d goods x 16 columns; file %lld KB; %d runs per figure\n\n", rows,
@@ -269,8 +281,8 @@ int main(int argc, char *argv[])
     std::printf("Import on SQLite, one transaction (target < 10 s)\n");
     printBare("bare: prepared QSqlQuery insert loop", bareWrite);
     print("wizard: finish (TWareSet::Save per row)", import, bareWrite);
-    std::printf("\npeak resident size: %ld MB before the runs, %ld MB at the end (ru_maxrss; "
-                "target < 300 MB)\n",
-                before, peakMb());
+    std::printf("\npeak resident size: %ld MB after the first bare pair, %ld MB after the wizard's "
+                "runs (ru_maxrss; target < 300 MB)\n",
+                barePeak, peakMb());
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "MasterDataFixture.h"
 #include "controls/qxDBGrids.h"
+#include "data/RecordSet.h"
 #include "masterdata/ImportValues.h"
 #include "masterdata/Importers.h"
 #include "platform/sheet/Workbook.h"
@@ -219,6 +220,8 @@ private Q_SLOTS:
     void idsFollowTheHighest()
     {
         f.exec("insert into employee(Id, Name) values (7, '老王')");
+        // The shared query set holds what its user read; the saves ask their own questions.
+        gQuerySet->OpenSql(QStringLiteral("select Name from employee"));
         auto frm = makeImporter("employees");
         QVERIFY(advance(frm.get(),
                         workbook({{"姓名", "联系电话"},
@@ -238,6 +241,8 @@ private Q_SLOTS:
         QCOMPARE(f.scalar("select Tel from employee where Id=8").toString(),
                  QStringLiteral("13800001111"));
         QVERIFY(f.scalar("select Tel from employee where Id=9").isNull());
+        QCOMPARE(gQuerySet->DataSet()->RecordCount(), 1);
+        QCOMPARE(gQuerySet->DataSet()->Fields().first()->AsString(), QStringLiteral("老王"));
     }
 
     // A sheet of titles only: an empty preview whose finish still reports success.
