@@ -30,7 +30,9 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QStyle>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <xlsxwriter.h>
@@ -120,10 +122,15 @@ public:
         m_dialog.setAutoClose(false);
         m_dialog.setAutoReset(false);
     }
-    ~ImportProgress()
+    ~ImportProgress() { finish(); }
+    // Ends the run's feedback. Due before any message about the run: the dialog shows itself
+    // once its delay has passed in any event loop, a message box's included, and would then
+    // stand over that box and take its input.
+    void finish()
     {
         m_bar->hide();
-        m_dialog.close();
+        m_dialog.reset();
+        m_dialog.hide();
     }
     // Tells the position; false when the user (or the probe) asked to stop.
     bool step(int position)
@@ -205,6 +212,24 @@ protected:
         m_menu->popup(event->globalPos());
         event->accept();
     }
+    // A cell too narrow for its text shows the whole of it on hovering: a row's reasons are
+    // often longer than their column, and a long name is what the length check is about.
+    bool viewportEvent(QEvent *event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return TqxDBGrid::viewportEvent(event);
+        return GuardedValue(this, true, [&] {
+            auto *help = static_cast<QHelpEvent *>(event);
+            const QModelIndex index = indexAt(help->pos());
+            const QString text = index.isValid() ? index.data(Qt::DisplayRole).toString() : QString();
+            const int room = columnWidth(index.column()) - 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) - 4;
+            if (!text.isEmpty() && fontMetrics().horizontalAdvance(text) > room)
+                QToolTip::showText(help->globalPos(), text, viewport(), visualRect(index));
+            else
+                QToolTip::hideText();
+            return true;
+        });
+    }
 
 private:
     QMenu *m_menu;
@@ -237,7 +262,7 @@ TDataImporterFrm::TDataImporterFrm(QWidget *owner)
 {
     setObjectName(QStringLiteral("DataImporterFrm"));
     setWindowTitle(QStringLiteral("导入"));
-    resize(760, 520);
+    resize(900, 600);
     buildPages();
     // Opening: the first page only, nothing to go back to.
     showPage(0);
@@ -832,6 +857,7 @@ void TDataImporterFrm::SaveRows(TTableSet *set)
             saved.append(pending.at(i));
             if (!progress.step(i + 1)) {
                 rollBackRows();
+                progress.finish();
                 ShowInfo(QStringLiteral("导入已取消,没有导入任何数据."));
                 return;
             }
@@ -840,6 +866,7 @@ void TDataImporterFrm::SaveRows(TTableSet *set)
         transaction.Commit();
     } catch (const EDatabaseError &e) {
         rollBackRows();
+        progress.finish();
         const QString where = failedAt >= 0 ? QStringLiteral("第%1行导入失败,").arg(failedAt + 1)
                                             : QStringLiteral("导入失败,");
         ShowInfo(where + QStringLiteral("全部导入已撤消,没有导入任何数据.\r\n") + e.message());
@@ -848,6 +875,7 @@ void TDataImporterFrm::SaveRows(TTableSet *set)
         rollBackRows();
         throw;
     }
+    progress.finish();
     ShowMessage(QStringLiteral("导入非常成功,建议打开该资料表查证一下!\t\t"));
     accept();
 }

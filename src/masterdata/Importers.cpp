@@ -1,5 +1,6 @@
 #include "masterdata/Importers.h"
 
+#include "controls/qxDBGrids.h"
 #include "data/Database.h"
 #include "masterdata/ImportValues.h"
 #include "masterdata/Objs.h"
@@ -67,6 +68,10 @@ void TWareImporterFrm::FillPreview()
     for (cs->First(); !cs->Eof(); cs->Next())
         m_classCodes.insert(classes->CodeFld->AsString());
     TDataImporterFrm::FillPreview();
+    // The field's caption is the name the mapping matches a sheet's column by; above the
+    // preview's column the user reads what it holds.
+    if (TColumnEh *column = DBGrid1->FindColumn(m_wares->ClassIdFld))
+        column->setTitleCaption(QStringLiteral("类别编码"));
 }
 
 void TWareImporterFrm::SaveImport()

@@ -67,9 +67,7 @@ void saveMasterRecord(TDataSet *ds, TIntegerField *idFld, const QString &table,
         TTransaction transaction;
         QString sql = updateSql;
         if (id == 0) {
-            gQuerySet->OpenSql(QStringLiteral("select max(Id) from %1").arg(table));
-            TDataSet *q = gQuerySet->DataSet();
-            id = (q->IsEmpty() || q->FieldCount() == 0 ? 0 : q->Fields().first()->AsInteger()) + 1;
+            id = gDatabase->Scalar(QStringLiteral("select max(Id) from %1").arg(table)).toInt() + 1;
             sql = insertSql;
         }
         params.append({QStringLiteral("Id"), id});

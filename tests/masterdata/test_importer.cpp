@@ -1,5 +1,6 @@
 #include "MasterDataFixture.h"
 #include "controls/qxDBGrids.h"
+#include "data/RecordSet.h"
 #include "masterdata/ImportValues.h"
 #include "masterdata/Importers.h"
 #include "platform/sheet/Workbook.h"
@@ -9,9 +10,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolTip>
 #include <QtTest>
 #include <xlsxwriter.h>
 
@@ -219,6 +223,8 @@ private Q_SLOTS:
     void idsFollowTheHighest()
     {
         f.exec("insert into employee(Id, Name) values (7, '老王')");
+        // The shared query set holds what its user read; the saves ask their own questions.
+        gQuerySet->OpenSql(QStringLiteral("select Name from employee"));
         auto frm = makeImporter("employees");
         QVERIFY(advance(frm.get(),
                         workbook({{"姓名", "联系电话"},
@@ -238,6 +244,8 @@ private Q_SLOTS:
         QCOMPARE(f.scalar("select Tel from employee where Id=8").toString(),
                  QStringLiteral("13800001111"));
         QVERIFY(f.scalar("select Tel from employee where Id=9").isNull());
+        QCOMPARE(gQuerySet->DataSet()->RecordCount(), 1);
+        QCOMPARE(gQuerySet->DataSet()->Fields().first()->AsString(), QStringLiteral("老王"));
     }
 
     // A sheet of titles only: an empty preview whose finish still reports success.
@@ -392,6 +400,35 @@ private Q_SLOTS:
         QCOMPARE(tableColumn("select Code from Ware order by Id"), QStringList({"OLD", "A1"}));
     }
 
+    // What the preview's columns tell a user: the class column by what it holds, and a
+    // reason longer than its column in full when the mouse rests on it.
+    void previewReadsForTheUser()
+    {
+        auto frm = makeImporter("goods");
+        QVERIFY(advance(frm.get(),
+                        workbook({QVariantList {"货号", "品名", "入库成本价", "ClassId(Id号)"},
+                                  {"A1", QVariant(), "面议", "0101"}}),
+                        3));
+        TqxDBGrid *grid = frm->DBGrid1;
+        TDataSet *ds = previewSet(frm.get());
+        QCOMPARE(grid->FindColumn(ds->FieldByName("ClassId"))->TitleCaption(),
+                 QStringLiteral("类别编码"));
+        frm->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+        const QString reason = frm->RowProblem(0);
+        QCOMPARE(reason, QStringLiteral("品名不能为空; 入库成本价的值'面议'不是有效的数字"));
+        const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+        QHelpEvent hover(QEvent::ToolTip, cell.center(), grid->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(grid->viewport(), &hover);
+        QTRY_COMPARE(QToolTip::text(), reason);
+        // A cell whose text fits shows no tip.
+        const QRect code = grid->visualRect(
+                grid->model()->index(0, grid->FindColumn(ds->FieldByName("Code"))->Index()));
+        QHelpEvent fits(QEvent::ToolTip, code.center(), grid->viewport()->mapToGlobal(code.center()));
+        QApplication::sendEvent(grid->viewport(), &fits);
+        QTRY_VERIFY(QToolTip::text().isEmpty());
+    }
+
     // Correcting the fault in the preview lets the row in.
     void correctedRowGoesIn()
     {
@@ -439,6 +476,42 @@ private Q_SLOTS:
         finish(frm.get());
         QCOMPARE(tableColumn("select Name from employee order by Id"),
                  QStringList({"甲", "乙", "丙"}));
+    }
+
+    // The message that ends a save stands alone: the run's progress (the bar and the dialog,
+    // which shows itself once its delay has passed in any event loop, the message box's
+    // included, and then takes the box's input) has ended before the message is shown.
+    void progressEndsBeforeTheClosingMessage_data()
+    {
+        QTest::addColumn<QString>("ending");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("success") << "success" << "导入非常成功";
+        QTest::newRow("cancelled") << "cancelled" << "导入已取消";
+        QTest::newRow("refused") << "refused" << "全部导入已撤消";
+    }
+    void progressEndsBeforeTheClosingMessage()
+    {
+        QFETCH(QString, ending);
+        QFETCH(QString, message);
+        if (ending == "refused")
+            refuseCode("G2");
+        auto frm = makeImporter("goods");
+        QVERIFY(advance(frm.get(), workbook({{"货号", "品名"}, {"G1", "甲"}, {"G2", "乙"}}), 3));
+        if (ending == "cancelled")
+            TDataImporterFrm::SetProgressProbe([](int position, int) { return position < 2; });
+        QStringList seen;
+        const MessageResponder recorder = SetMessageResponder([&](MsgKind, const QString &text) {
+            bool running = !frm->ProgressBar1->isHidden();
+            for (QWidget *w : QApplication::topLevelWidgets())
+                running |= qobject_cast<QProgressDialog *>(w) && w->isVisible();
+            seen << text + (running ? " (progress still running)" : "");
+            return true;
+        });
+        const auto restore = qScopeGuard([&] { SetMessageResponder(recorder); });
+        finish(frm.get());
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().contains(message), qPrintable(seen.first()));
+        QVERIFY2(!seen.first().endsWith(" (progress still running)"), qPrintable(seen.first()));
     }
 
     // The rows left out go to a workbook with their reasons, under the fields' captions, a
