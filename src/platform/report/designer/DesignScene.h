@@ -19,6 +19,12 @@
 
 class QGraphicsRectItem;
 class QGraphicsLineItem;
+class QPainter;
+struct TRenderedPage;
+
+// Paints laid-out primitives (mm) under a painter whose transform maps millimetres to the
+// device, the way the preview paints them at that scale.
+void PaintAtDeviceScale(QPainter &painter, const TRenderedPage &page);
 
 class TDesignScene : public QGraphicsScene
 {
