@@ -119,6 +119,8 @@ private slots:
     void textDrawnAsThePreviewDrawsIt();
     void bandCaptions_data();
     void bandCaptions();
+    void paperEndShown_data();
+    void paperEndShown();
 };
 
 void TestDesignScene::layoutFollowsPrintOrder()
@@ -459,6 +461,49 @@ void TestDesignScene::bandCaptions()
     band.dataSet = dataSet;
     band.name = name;
     QCOMPARE(TDesignScene::bandCaption(band), caption);
+}
+
+void TestDesignScene::paperEndShown_data()
+{
+    QTest::addColumn<double>("paperHeight");
+    QTest::addColumn<double>("bandHeight");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a sheet's template on a third of a form") << 93.0 << 120.0 << true;
+    QTest::newRow("bands that fit the paper") << 93.0 << 60.0 << false;
+}
+
+// Where the bands reach below the paper, the paper's end is drawn across the page.
+void TestDesignScene::paperEndShown()
+{
+    QFETCH(double, paperHeight);
+    QFETCH(double, bandHeight);
+    QFETCH(bool, shown);
+
+    TReportTemplate t;
+    t.page.paper = QSizeF(241, paperHeight);
+    TReportBand rows;
+    rows.kind = TBandKind::MasterData;
+    rows.dataSet = QStringLiteral("d1");
+    rows.height = bandHeight;
+    t.bands = {rows};
+    TDesignDocument doc;
+    doc.setTemplate(t);
+    TDesignScene scene(&doc);
+
+    // A strip of the page around the paper's end, 4 pixels a millimetre.
+    const QRectF around(0, paperHeight - 1, 241, 2);
+    QImage image = blank(QSize(964, 8));
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 964, 8), around);
+    }
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    QCOMPARE(red > 100, shown);
 }
 
 QTEST_MAIN(TestDesignScene)

@@ -156,7 +156,8 @@ private:
 
 // A band's caption in screen pixels: at the zoom that fits a page's width the strip is a dozen
 // pixels high, and a caption scaled with the page would be too small to read.
-void drawStripCaption(QPainter &painter, const QRectF &strip, const QString &caption)
+void drawStripCaption(QPainter &painter, const QRectF &strip, const QString &caption,
+                      Qt::Alignment side = Qt::AlignLeft, const QColor &color = QColor(30, 45, 80))
 {
     const QTransform world = painter.worldTransform();
     const double scale = std::hypot(world.m11(), world.m12());
@@ -169,8 +170,8 @@ void drawStripCaption(QPainter &painter, const QRectF &strip, const QString &cap
     painter.save();
     painter.resetTransform();
     painter.setFont(font);
-    painter.setPen(QColor(30, 45, 80));
-    painter.drawText(box.adjusted(4, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter, caption);
+    painter.setPen(color);
+    painter.drawText(box.adjusted(4, 0, -4, 0), side | Qt::AlignVCenter, caption);
     painter.restore();
 }
 
@@ -391,6 +392,18 @@ void TDesignScene::drawBackground(QPainter *painter, const QRectF &rect)
     }
     painter->setPen(QPen(QColor(200, 200, 255), 0, Qt::DashLine));
     painter->drawRect(page.marginsRemoved(t.page.margins));
+
+    // Bands taller than the paper are drawn whole, so the white page goes on below the
+    // paper's end: where that end is must still be seen (a 93 mm form holds far less than
+    // the template that was made for a sheet).
+    const double paperBottom = t.page.size().height();
+    if (page.height() > paperBottom + 0.01) {
+        painter->setPen(QPen(PaperEndColor, 0, Qt::DashLine));
+        painter->drawLine(QPointF(page.left(), paperBottom), QPointF(page.right(), paperBottom));
+        const QRectF above(page.left(), paperBottom - StripMm, page.width(), StripMm);
+        drawStripCaption(*painter, above, tr("纸张下边 (%1 毫米)").arg(paperBottom),
+                         Qt::AlignRight, PaperEndColor);
+    }
 }
 
 int TDesignScene::handleAt(QPointF scenePos) const
