@@ -11,8 +11,10 @@
 #include "platform/report/designer/DesignerFrm.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QFile>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -281,6 +283,112 @@ private Q_SLOTS:
     }
 
     // A save the database refuses is told in Chinese; the design stays unsaved and open.
+    // What the designer saves into the row is what it was given, but for the edit: every
+    // property of every kind of item, the page and the bands, and what a newer program wrote
+    // that this one does not know. Read back by the report, it is the same template.
+    void everyPropertyAndNewerContentSurviveTheSave()
+    {
+        QImage picture(4, 3, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        {
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            picture.save(&buffer, "PNG");
+        }
+        TReportTemplate t;
+        t.title = QStringLiteral("销售发货单 \"针打\" & <三联>");
+        t.page.paper = QSizeF(241, 93);
+        t.page.landscape = true;
+        t.page.margins = QMarginsF(5, 6.5, 7, 8);
+        t.page.continuous = true;
+        t.page.background = png;
+        t.copyLabels = {QStringLiteral("存根联"), QStringLiteral("客户联")};
+        TReportBand rows;
+        rows.kind = TBandKind::MasterData;
+        rows.name = QStringLiteral("MasterData1");
+        rows.dataSet = QStringLiteral("d1");
+        rows.height = 6.5;
+        rows.rowsPerPage = 8;
+        TReportItem text;
+        text.name = QStringLiteral("Brand");
+        text.geometry = QRectF(10, 0.5, 30.25, 5.5);
+        text.text = QStringLiteral("品牌: [d1.\"WareBrand\"]\n[[备注]");
+        text.fontFamily = QStringLiteral("SimSun");
+        text.fontSize = 10.5;
+        text.bold = text.italic = text.underline = true;
+        text.alignment = Qt::AlignRight | Qt::AlignBottom;
+        text.wordWrap = text.stretch = true;
+        text.displayFormat = QStringLiteral("#,##0.00");
+        text.frame = TFrame {true, false, true, true, 0.35, QColor(200, 0, 0)};
+        text.fill = QColor(240, 240, 200);
+        text.color = QColor(0, 0, 128);
+        TReportItem line;
+        line.kind = TItemKind::Line;
+        line.geometry = QRectF(0, 6, 190, 0);
+        line.lineWidth = 0.5;
+        line.color = QColor(0, 0, 255, 128);
+        TReportItem box;
+        box.kind = TItemKind::Rect;
+        box.geometry = QRectF(45, 0, 10, 6);
+        box.frame = TFrame::all(0.1);
+        box.fill = QColor(Qt::yellow);
+        TReportItem logo;
+        logo.kind = TItemKind::Image;
+        logo.geometry = QRectF(60, 0, 6, 6);
+        logo.image = png;
+        logo.keepAspect = false;
+        rows.items = {text, line, box, logo};
+        TReportBand header;
+        header.kind = TBandKind::PageHeader;
+        header.height = 20;
+        header.firstPageOnly = true;
+        TReportBand footer;
+        footer.kind = TBandKind::PageFooter;
+        footer.lastPageOnly = true;
+        t.bands = {rows, header, footer};
+
+        // A newer program's additions, in the report, the page, a band and among the items.
+        QByteArray bytes = t.toXml();
+        const QList<QByteArray> newer {"theme=\"dark\"", "duplex=\"long\"", "keepTogether=\"1\"",
+                                       "<barcode w=\"30\" h=\"10\" symbology=\"ean13\">6901234567892</barcode>"};
+        bytes.replace("<report ", "<report theme=\"dark\" ");
+        bytes.replace("<page ", "<page duplex=\"long\" ");
+        bytes.replace("<masterData ", "<masterData keepTogether=\"1\" ");
+        bytes.replace("</masterData>", newer.last() + "</masterData>");
+        for (const QByteArray &piece : newer)
+            QVERIFY2(bytes.contains(piece), piece.constData());
+        gDatabase->Execute(QStringLiteral("insert into report(Id,GrpId,Title)values(3,1,:T)"),
+                           {{QStringLiteral("T"), QStringLiteral("发货单针打")}});
+        gDatabase->Execute(QStringLiteral("update report set Fr3File=:F where Id=3"), {},
+                           TxDBParameters {{QStringLiteral("F"), bytes}});
+        TReportTemplate expected = TReportTemplate::fromXml(bytes);
+        expected.bands[0].items[0].geometry.translate(5, 0);
+
+        TRep rep;
+        ModalScript script {[&](QWidget *w) {
+            TDesignerFrm *frm = designer(w);
+            QVERIFY(frm);
+            edit(frm);
+            trigger(frm, "SaveAct");
+            trigger(frm, "CloseAct");
+        }};
+        rep.Design(3);
+        QCOMPARE(script.done, 1);
+
+        const QByteArray stored = storedBytes(3);
+        for (const QByteArray &piece : newer)
+            QVERIFY2(stored.contains(piece), piece.constData());
+        QCOMPARE(TReportTemplate::fromXml(stored).toXml(), expected.toXml());
+        TRep reader;
+        reader.LoadTemplate(3);
+        QCOMPARE(reader.Report().Template().toXml(), expected.toXml());
+        const TReportItem &back = reader.Report().Template().bands.at(0).items.at(0);
+        QCOMPARE(back.geometry, QRectF(15, 0.5, 30.25, 5.5));
+        QCOMPARE(back.frame.color, QColor(200, 0, 0));
+        QCOMPARE(reader.Report().Template().bands.at(0).items.at(3).image, png);
+    }
+
     void refusedSaveKeepsTheDesigner()
     {
         storeTemplate(3, 1, QStringLiteral("发货单A4"), titled(QStringLiteral("抬头")));

@@ -546,6 +546,11 @@ private slots:
         QTest::newRow("A4") << "A4 (210 × 297 毫米)" << none << false << usual << "";
         QTest::newRow("custom 241 x 140") << "自定义" << QSizeF(241, 140) << false << usual << "";
         QTest::newRow("smallest paper") << "自定义" << QSizeF(20, 20) << false << QMarginsF() << "";
+        QTest::newRow("no paper at all") << "自定义" << QSizeF(0, 0) << false << QMarginsF()
+                                         << "纸张的宽度和高度须在20到2000毫米之间.";
+        QTest::newRow("one margin wider than the paper") << "A4 (210 × 297 毫米)" << none << false
+                                                         << QMarginsF(300, 10, 10, 10)
+                                                         << "左右页边距太大: 纸宽210毫米, 左右边距之和须小于190毫米.";
         QTest::newRow("too narrow") << "自定义" << QSizeF(19, 100) << false << QMarginsF()
                                     << "纸张的宽度和高度须在20到2000毫米之间.";
         QTest::newRow("too tall") << "自定义" << QSizeF(241, 2001) << false << usual

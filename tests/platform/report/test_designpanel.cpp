@@ -304,6 +304,9 @@ private Q_SLOTS:
 
         QTest::newRow("text") << kA << "TextEdit" << QVariant("品牌: [d1.\"Brand\"]") << text
                               << QVariant("品牌: [d1.\"Brand\"]");
+        const QString longText = QStringLiteral("本单货物请当面点清，").repeated(50);
+        QTest::newRow("text of 500 characters, whole") << kA << "TextEdit" << QVariant(longText) << text
+                                                      << QVariant(longText);
         QTest::newRow("font") << kA << "FontCombo" << QVariant("WenQuanYi Micro Hei") << family
                               << QVariant("WenQuanYi Micro Hei");
         QTest::newRow("font back to the default") << kB << "FontCombo" << QVariant("默认") << family << QVariant("");

@@ -1,10 +1,13 @@
+#include "platform/report/RenderedPage.h"
 #include "platform/report/designer/DesignScene.h"
 
 #include <QClipboard>
 #include <QGraphicsSceneMouseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <functional>
@@ -82,6 +85,23 @@ QPointF centre(const TDesignScene &scene, TItemRef ref)
     return scene.itemRect(ref).center();
 }
 
+// The dark pixels of a picture: the ink of its text.
+int ink(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qGray(image.pixel(x, y)) < 100;
+    return n;
+}
+
+QImage blank(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
 } // namespace
 
 class TestDesignScene : public QObject
@@ -95,6 +115,12 @@ private slots:
     void gestures();
     void deleteKeyRemovesSelection();
     void copyAndPaste();
+    void textDrawnAsThePreviewDrawsIt_data();
+    void textDrawnAsThePreviewDrawsIt();
+    void bandCaptions_data();
+    void bandCaptions();
+    void paperEndShown_data();
+    void paperEndShown();
 };
 
 void TestDesignScene::layoutFollowsPrintOrder()
@@ -346,6 +372,138 @@ void TestDesignScene::copyAndPaste()
     doc.undoStack()->undo();
     doc.undoStack()->undo();
     QCOMPARE(doc.reportTemplate().toXml(), before);
+}
+
+
+void TestDesignScene::textDrawnAsThePreviewDrawsIt_data()
+{
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<double>("pixelsPerMm");
+    // The zoom that fits a 241 mm form into the window, real size, and 200 %.
+    QTest::newRow("bold, fitted width") << true << 2.8;
+    QTest::newRow("bold, real size") << true << 3.78;
+    QTest::newRow("bold, 200%") << true << 7.56;
+    QTest::newRow("regular, fitted width") << false << 2.8;
+}
+
+// Bold Chinese on the page looks as it does in the preview at the same scale, not smeared by a
+// font emboldened for another size.
+void TestDesignScene::textDrawnAsThePreviewDrawsIt()
+{
+    QFETCH(bool, bold);
+    QFETCH(double, pixelsPerMm);
+
+    TReportItem title = textItem(QStringLiteral("销售发货单"), {20, 2, 60, 10});
+    title.fontSize = 16;
+    title.bold = bold;
+    title.alignment = Qt::AlignCenter;
+    TReportTemplate t;
+    TReportBand header;
+    header.kind = TBandKind::PageHeader;
+    header.height = 14;
+    header.items = {title};
+    t.bands = {header};
+    TDesignDocument doc;
+    doc.setTemplate(t);
+    TDesignScene scene(&doc);
+
+    const QRectF box = scene.itemRect({0, 0});
+    const QSize size = (box.size() * pixelsPerMm).toSize();
+    QImage designed = blank(size);
+    {
+        QPainter painter(&designed);
+        scene.render(&painter, QRectF(QPointF(), QSizeF(size)), box);
+    }
+    TPrimitive p;
+    p.kind = TPrimitive::Text;
+    p.rect = QRectF(QPointF(), box.size());
+    p.text = title.text;
+    p.fontSize = title.fontSize;
+    p.bold = bold;
+    p.alignment = int(title.alignment);
+    TRenderedPage page;
+    page.items = {p};
+    QImage previewed = blank(size);
+    {
+        QPainter painter(&previewed);
+        TPaintOptions options;
+        options.pixelsPerMm = pixelsPerMm;
+        PaintPage(painter, page, options);
+    }
+    const int expected = ink(previewed);
+    QVERIFY(expected > 0);
+    const int got = ink(designed);
+    QVERIFY2(std::abs(got - expected) <= expected / 8,
+             qPrintable(QStringLiteral("ink %1 on the page, %2 in the preview").arg(got).arg(expected)));
+}
+
+void TestDesignScene::bandCaptions_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("dataSet");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("caption");
+    // A band's name is the template's identifier, never shown.
+    QTest::newRow("page header") << int(TBandKind::PageHeader) << "" << "PageHeader1" << "页眉";
+    QTest::newRow("rows") << int(TBandKind::MasterData) << "d1" << "MasterData1" << "数据: d1";
+    QTest::newRow("totals") << int(TBandKind::DetailFooter) << "d1" << "" << "数据合计: d1";
+    QTest::newRow("summary") << int(TBandKind::Summary) << "" << "Summary1" << "报表合计";
+}
+
+void TestDesignScene::bandCaptions()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, dataSet);
+    QFETCH(QString, name);
+    QFETCH(QString, caption);
+    TReportBand band;
+    band.kind = TBandKind(kind);
+    band.dataSet = dataSet;
+    band.name = name;
+    QCOMPARE(TDesignScene::bandCaption(band), caption);
+}
+
+void TestDesignScene::paperEndShown_data()
+{
+    QTest::addColumn<double>("paperHeight");
+    QTest::addColumn<double>("bandHeight");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a sheet's template on a third of a form") << 93.0 << 120.0 << true;
+    QTest::newRow("bands that fit the paper") << 93.0 << 60.0 << false;
+}
+
+// Where the bands reach below the paper, the paper's end is drawn across the page.
+void TestDesignScene::paperEndShown()
+{
+    QFETCH(double, paperHeight);
+    QFETCH(double, bandHeight);
+    QFETCH(bool, shown);
+
+    TReportTemplate t;
+    t.page.paper = QSizeF(241, paperHeight);
+    TReportBand rows;
+    rows.kind = TBandKind::MasterData;
+    rows.dataSet = QStringLiteral("d1");
+    rows.height = bandHeight;
+    t.bands = {rows};
+    TDesignDocument doc;
+    doc.setTemplate(t);
+    TDesignScene scene(&doc);
+
+    // A strip of the page around the paper's end, 4 pixels a millimetre.
+    const QRectF around(0, paperHeight - 1, 241, 2);
+    QImage image = blank(QSize(964, 8));
+    {
+        QPainter painter(&image);
+        scene.render(&painter, QRectF(0, 0, 964, 8), around);
+    }
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > 150 && c.green() < 120 && c.blue() < 120;
+        }
+    QCOMPARE(red > 100, shown);
 }
 
 QTEST_MAIN(TestDesignScene)

@@ -307,11 +307,14 @@ private Q_SLOTS:
 
         const QString brand = QStringLiteral("d1.\"Brand\"");
         const QString bound = QStringLiteral("[d1.\"Brand\"]");
-        QTest::newRow("data band: bound item sized like its neighbour")
+        QTest::newRow("data band: bound item sized and lined up like its neighbour")
                 << 1 << QPointF(50, 1) << brand << "品牌" << "d1"
-                << ExpectedItems {{1, {50, 1, 30, 4.5}, bound, 9, "宋体"}};
-        QTest::newRow("data band, near the right and bottom edges: kept inside")
+                << ExpectedItems {{1, {50, 0.5, 30, 4.5}, bound, 9, "宋体"}};
+        QTest::newRow("data band, near the right edge: kept inside, on the line")
                 << 1 << QPointF(185, 4) << brand << "品牌" << "d1"
+                << ExpectedItems {{1, {160, 0.5, 30, 4.5}, bound, 9, "宋体"}};
+        QTest::newRow("data band, below the line near the bottom: kept inside")
+                << 1 << QPointF(185, 5.5) << brand << "品牌" << "d1"
                 << ExpectedItems {{1, {160, 1.5, 30, 4.5}, bound, 9, "宋体"}};
         QTest::newRow("footer without items: default box")
                 << 2 << QPointF(20, 2) << brand << "品牌" << "d1"
@@ -353,6 +356,82 @@ private Q_SLOTS:
             QCOMPARE(item.fontSize, e.fontSize);
             QCOMPARE(item.fontFamily, e.fontFamily);
         }
+    }
+
+    // A column dropped on a table's heading row joins the table: the title and the bound item
+    // take the look of the cells beside them and the room between them, not more.
+    void droppedFieldJoinsTheTable_data()
+    {
+        QTest::addColumn<QPointF>("pos");
+        QTest::addColumn<QRectF>("title");
+        QTest::addColumn<QRectF>("value");
+
+        // Heading cells 0-30 and 30-60 at y 4, one at 80-100; room 60-80 and 100-190.
+        QTest::newRow("into the room of a removed column: fills it")
+                << QPointF(65, 5) << QRectF(60, 4, 20, 5) << QRectF(60, 0, 20, 6);
+        QTest::newRow("dropped right of the room's left edge: still fills it")
+                << QPointF(77, 8) << QRectF(60, 4, 20, 5) << QRectF(60, 0, 20, 6);
+        QTest::newRow("a wide room: its own width at the point")
+                << QPointF(120, 5) << QRectF(120, 4, 30, 5) << QRectF(120, 0, 30, 6);
+        QTest::newRow("near the band's right edge: inside, beside the last cell")
+                << QPointF(185, 5) << QRectF(160, 4, 30, 5) << QRectF(160, 0, 30, 6);
+    }
+
+    void droppedFieldJoinsTheTable()
+    {
+        QFETCH(QPointF, pos);
+        QFETCH(QRectF, title);
+        QFETCH(QRectF, value);
+
+        auto cell = [](const QString &text, QRectF g, bool heading) {
+            TReportItem i;
+            i.text = text;
+            i.geometry = g;
+            i.fontSize = 9;
+            i.bold = heading;
+            i.frame = TFrame::all(0.3);
+            i.alignment = heading ? Qt::AlignCenter : Qt::AlignRight | Qt::AlignVCenter;
+            return i;
+        };
+        TReportTemplate t;
+        TReportBand header;
+        header.kind = TBandKind::PageHeader;
+        header.height = 10;
+        // The line above reaches over the whole width, nearer to a point high in the row than
+        // the cells left of it.
+        header.items = {text(QStringLiteral("地址: [d0.\"Address\"]"), {0, 0, 190, 4}, 11, QString()),
+                        cell(QStringLiteral("货号"), {0, 4, 30, 5}, true),
+                        cell(QStringLiteral("金额"), {30, 4, 30, 5}, true),
+                        cell(QStringLiteral("单位"), {80, 4, 20, 5}, true)};
+        TReportBand rows;
+        rows.kind = TBandKind::MasterData;
+        rows.dataSet = QStringLiteral("d1");
+        rows.height = 6;
+        rows.items = {cell(QStringLiteral("[d1.\"Code\"]"), {0, 0, 30, 6}, false),
+                      cell(QStringLiteral("[d1.\"Fund\"]"), {30, 0, 30, 6}, false),
+                      cell(QStringLiteral("[d1.\"Unit\"]"), {80, 0, 20, 6}, false)};
+        t.bands = {header, rows};
+
+        const auto items = ItemsForDroppedField(t, 0, pos,
+                                                {QStringLiteral("d1.\"Brand\""), QStringLiteral("品牌"),
+                                                 QStringLiteral("d1")});
+        QCOMPARE(items.size(), 2);
+        const TReportItem &heading = items[0].second;
+        const TReportItem &bound = items[1].second;
+        QCOMPARE(items[0].first, 0);
+        QCOMPARE(items[1].first, 1);
+        QCOMPARE(heading.geometry, title);
+        QCOMPARE(bound.geometry, value);
+        // The heading looks like the other headings; the value like the other cells, but a
+        // text stands at the left whatever the amounts beside it do.
+        QVERIFY(heading.bold);
+        QVERIFY(heading.frame.left && heading.frame.top && heading.frame.right && heading.frame.bottom);
+        QCOMPARE(heading.frame.width, 0.3);
+        QCOMPARE(heading.alignment, Qt::Alignment(Qt::AlignCenter));
+        QCOMPARE(heading.fontSize, 9.0);
+        QVERIFY(!bound.bold);
+        QVERIFY(bound.frame.left && bound.frame.top && bound.frame.right && bound.frame.bottom);
+        QCOMPARE(bound.alignment, Qt::Alignment(Qt::AlignLeft | Qt::AlignVCenter));
     }
 };
 

@@ -20,9 +20,6 @@
 
 namespace {
 
-// Items are painted through the engine's page painter at this many device units per
-// millimetre: enough for the sharp-line and font rules of the painter, whatever the zoom.
-constexpr double kPaintUnitsPerMm = 10;
 constexpr double kHandleMm = 1.6;
 constexpr double kPasteOffsetMm = 2;
 
@@ -107,7 +104,11 @@ public:
         : m_item(item)
         , m_selected(selected)
         , m_handles(handles)
-    { }
+    {
+        // A narrow cell shows a cut-off piece of its expression; the pointer shows all of it.
+        if (item.kind == TItemKind::Text)
+            setToolTip(item.text);
+    }
 
     void setPreviewGeometry(const QRectF &g)
     {
@@ -124,12 +125,7 @@ public:
     {
         TRenderedPage page;
         page.items.append(primitiveOf(m_item));
-        painter->save();
-        painter->scale(1 / kPaintUnitsPerMm, 1 / kPaintUnitsPerMm);
-        TPaintOptions options;
-        options.pixelsPerMm = kPaintUnitsPerMm;
-        PaintPage(*painter, page, options);
-        painter->restore();
+        PaintAtDeviceScale(*painter, page);
 
         const QRectF r = m_item.geometry.normalized();
         if (m_item.kind == TItemKind::Text && !m_item.frame.any()) {
@@ -158,7 +154,46 @@ private:
     bool m_handles;
 };
 
+// A band's caption in screen pixels: at the zoom that fits a page's width the strip is a dozen
+// pixels high, and a caption scaled with the page would be too small to read.
+void drawStripCaption(QPainter &painter, const QRectF &strip, const QString &caption,
+                      Qt::Alignment side = Qt::AlignLeft, const QColor &color = QColor(30, 45, 80))
+{
+    const QTransform world = painter.worldTransform();
+    const double scale = std::hypot(world.m11(), world.m12());
+    if (scale <= 0)
+        return;
+    const QRectF box = world.mapRect(strip);
+    QFont font;
+    font.setFamilies(ReportFontFamilies(QString()));
+    font.setPixelSize(std::clamp(int(box.height() * 0.75), 6, 13));
+    painter.save();
+    painter.resetTransform();
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(box.adjusted(4, 0, -4, 0), side | Qt::AlignVCenter, caption);
+    painter.restore();
+}
+
 } // namespace
+
+void PaintAtDeviceScale(QPainter &painter, const TRenderedPage &page)
+{
+    // The page is painted in the device's own pixels, as the preview paints it. Under a scaled
+    // painter the font engine would embolden bold text by the unscaled size of the font and
+    // smear bold Chinese into blots.
+    const QTransform world = painter.worldTransform();
+    const double scale = std::hypot(world.m11(), world.m12());
+    if (scale <= 0)
+        return;
+    const QPointF origin = world.map(QPointF(0, 0));
+    painter.save();
+    painter.setWorldTransform(QTransform::fromTranslate(origin.x(), origin.y()));
+    TPaintOptions options;
+    options.pixelsPerMm = scale;
+    PaintPage(painter, page, options);
+    painter.restore();
+}
 
 TDesignScene::TDesignScene(TDesignDocument *document, QObject *parent)
     : QGraphicsScene(parent)
@@ -283,10 +318,10 @@ QString TDesignScene::bandCaption(const TReportBand &band)
     case TBandKind::Summary: caption = tr("报表合计"); break;
     case TBandKind::PageFooter: caption = tr("页脚"); break;
     }
+    // The band's name is the template's own identifier ("PageHeader1"), nothing the user
+    // gave or can change here: it is not shown.
     if (!band.dataSet.isEmpty())
         caption += QStringLiteral(": ") + band.dataSet;
-    if (!band.name.isEmpty())
-        caption += QStringLiteral("  (") + band.name + QLatin1Char(')');
     return caption;
 }
 
@@ -353,20 +388,22 @@ void TDesignScene::drawBackground(QPainter *painter, const QRectF &rect)
         for (double gy = band.top() + step; gy < band.bottom(); gy += step)
             painter->drawLine(QPointF(band.left(), gy), QPointF(band.right(), gy));
 
-        painter->save();
-        painter->scale(0.1, 0.1);
-        QFont font;
-        font.setFamilies(ReportFontFamilies(QString()));
-        font.setPixelSize(30);
-        painter->setFont(font);
-        painter->setPen(QColor(40, 60, 100));
-        painter->drawText(QRectF(strip.left() * 10 + 20, strip.top() * 10, strip.width() * 10,
-                                 strip.height() * 10),
-                          Qt::AlignLeft | Qt::AlignVCenter, bandCaption(t.bands.at(b)));
-        painter->restore();
+        drawStripCaption(*painter, strip, bandCaption(t.bands.at(b)));
     }
     painter->setPen(QPen(QColor(200, 200, 255), 0, Qt::DashLine));
     painter->drawRect(page.marginsRemoved(t.page.margins));
+
+    // Bands taller than the paper are drawn whole, so the white page goes on below the
+    // paper's end: where that end is must still be seen (a 93 mm form holds far less than
+    // the template that was made for a sheet).
+    const double paperBottom = t.page.size().height();
+    if (page.height() > paperBottom + 0.01) {
+        painter->setPen(QPen(PaperEndColor, 0, Qt::DashLine));
+        painter->drawLine(QPointF(page.left(), paperBottom), QPointF(page.right(), paperBottom));
+        const QRectF above(page.left(), paperBottom - StripMm, page.width(), StripMm);
+        drawStripCaption(*painter, above, tr("纸张下边 (%1 毫米)").arg(paperBottom),
+                         Qt::AlignRight, PaperEndColor);
+    }
 }
 
 int TDesignScene::handleAt(QPointF scenePos) const

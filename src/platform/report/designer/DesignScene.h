@@ -10,6 +10,7 @@
 
 #include "platform/report/designer/DesignDocument.h"
 
+#include <QColor>
 #include <QGraphicsScene>
 #include <QList>
 #include <QPointF>
@@ -19,6 +20,12 @@
 
 class QGraphicsRectItem;
 class QGraphicsLineItem;
+class QPainter;
+struct TRenderedPage;
+
+// Paints laid-out primitives (mm) under a painter whose transform maps millimetres to the
+// device, the way the preview paints them at that scale.
+void PaintAtDeviceScale(QPainter &painter, const TRenderedPage &page);
 
 class TDesignScene : public QGraphicsScene
 {
@@ -27,6 +34,8 @@ public:
     static constexpr double StripMm = 5; // the title strip above each band
     static constexpr double NudgeMm = 0.5;
     static constexpr double BigNudgeMm = 5;
+    // The dashed line where the paper ends, when the bands reach below it.
+    static constexpr QColor PaperEndColor = QColor(210, 40, 40);
 
     explicit TDesignScene(TDesignDocument *document, QObject *parent = nullptr);
 

@@ -227,28 +227,40 @@ constexpr double kDefaultWidthMm = 30;
 constexpr double kDefaultHeightMm = 5;
 constexpr double kDefaultFontSize = 10;
 
-// The text item nearest to a point of its band: a new item takes its height and font, so a
-// column added to a row of 9 pt cells matches them.
+// Whether a point stands on the line of an item (between its top and bottom).
+bool onLineOf(const TReportItem &item, QPointF pos)
+{
+    const QRectF g = item.geometry.normalized();
+    return pos.y() >= g.top() && pos.y() <= g.bottom();
+}
+
+// The text item nearest to a point of its band, an item on the point's line before any other:
+// a new item takes its look, so a column added to a row of 9 pt cells matches them, and not
+// the line above that happens to reach over the point.
 const TReportItem *nearestText(const TReportBand &band, QPointF pos)
 {
     const TReportItem *best = nullptr;
-    double bestDistance = 0;
+    std::pair<bool, double> bestKey;
     for (const TReportItem &item : band.items) {
         if (item.kind != TItemKind::Text)
             continue;
         const QRectF g = item.geometry.normalized();
         const double dx = std::max({g.left() - pos.x(), 0.0, pos.x() - g.right()});
         const double dy = std::max({g.top() - pos.y(), 0.0, pos.y() - g.bottom()});
-        const double distance = dx * dx + dy * dy;
-        if (!best || distance < bestDistance) {
+        const std::pair<bool, double> key {!onLineOf(item, pos), dx * dx + dy * dy};
+        if (!best || key < bestKey) {
             best = &item;
-            bestDistance = distance;
+            bestKey = key;
         }
     }
     return best;
 }
 
-TReportItem newText(const TReportBand &band, QPointF pos, const QString &text)
+// A new text takes the look of its nearest neighbour, so that a column added to a table of
+// framed 9 pt cells is one of them: height, font, bold, frame lines and how the text stands
+// upright in its box, and the top of a neighbour on its line; a title also takes the
+// neighbour's left, centre or right.
+TReportItem newText(const TReportBand &band, QPointF pos, const QString &text, bool title)
 {
     TReportItem item;
     item.kind = TItemKind::Text;
@@ -259,6 +271,13 @@ TReportItem newText(const TReportBand &band, QPointF pos, const QString &text)
         height = std::abs(near->geometry.height());
         item.fontFamily = near->fontFamily;
         item.fontSize = near->fontSize;
+        item.bold = near->bold;
+        item.frame = near->frame;
+        const Qt::Alignment horizontal = title ? near->alignment & Qt::AlignHorizontal_Mask
+                                               : item.alignment & Qt::AlignHorizontal_Mask;
+        item.alignment = horizontal | (near->alignment & Qt::AlignVertical_Mask);
+        if (onLineOf(*near, pos))
+            pos.setY(near->geometry.normalized().top());
     }
     item.geometry = QRectF(pos, QSizeF(kDefaultWidthMm, height));
     return item;
@@ -270,6 +289,35 @@ QRectF keptInside(QRectF box, double bandWidth, double bandHeight)
 {
     box.moveLeft(std::max(0.0, std::min(box.left(), bandWidth - box.width())));
     box.moveTop(std::max(0.0, std::min(box.top(), bandHeight - box.height())));
+    return box;
+}
+
+// The box kept out of the items beside it on its line: it takes the free room around its left
+// edge (the drop point), as much of it as it needs, so that a field dropped where a column was
+// taken out fills that column exactly and one dropped in a wide gap keeps its own width. A
+// point inside an item has no free room: the box stays as it is.
+QRectF keptBeside(QRectF box, const TReportBand &band, double bandWidth)
+{
+    double left = 0;
+    double right = bandWidth;
+    const double x = box.left();
+    for (const TReportItem &item : band.items) {
+        const QRectF g = item.geometry.normalized();
+        if (item.kind == TItemKind::Line || g.bottom() <= box.top() + 0.01
+            || g.top() >= box.bottom() - 0.01)
+            continue;
+        if (g.left() < x + 0.01 && g.right() > x + 0.01)
+            return box;
+        if (g.right() <= x + 0.01)
+            left = std::max(left, g.right());
+        else
+            right = std::min(right, g.left());
+    }
+    const double width = std::min(box.width(), right - left);
+    if (width <= 0)
+        return box;
+    box.setWidth(width);
+    box.moveLeft(std::clamp(x, left, right - width));
     return box;
 }
 
@@ -293,12 +341,14 @@ QList<std::pair<int, TReportItem>> ItemsForDroppedField(const TReportTemplate &t
 
     const bool header = target.kind == TBandKind::ReportTitle || target.kind == TBandKind::PageHeader;
     if (!header) {
-        TReportItem item = newText(target, posMm, bound);
-        item.geometry = keptInside(item.geometry, width, target.height);
+        TReportItem item = newText(target, posMm, bound, false);
+        item.geometry = keptInside(keptBeside(item.geometry, target, width), width, target.height);
         return {{band, item}};
     }
 
-    TReportItem title = newText(target, posMm, literalText(field.caption.isEmpty() ? field.expression : field.caption));
+    TReportItem title = newText(target, posMm,
+                                literalText(field.caption.isEmpty() ? field.expression : field.caption),
+                                true);
     int dataBand = -1;
     for (int i = 0; i < t.bands.size() && dataBand < 0; ++i)
         if (t.bands.at(i).kind == TBandKind::MasterData && !field.dataSet.isEmpty()
@@ -310,17 +360,19 @@ QList<std::pair<int, TReportItem>> ItemsForDroppedField(const TReportTemplate &t
         QRectF pair(posMm, QSizeF(2 * kDefaultWidthMm, title.geometry.height()));
         pair = keptInside(pair, width, target.height);
         title.geometry.moveTopLeft(pair.topLeft());
-        TReportItem value = newText(target, posMm, bound);
+        TReportItem value = newText(target, posMm, bound, false);
         value.geometry = QRectF(pair.left() + kDefaultWidthMm, pair.top(), kDefaultWidthMm,
                                 title.geometry.height());
         return {{band, title}, {band, value}};
     }
 
-    title.geometry = keptInside(title.geometry, width, target.height);
-    // The column: the value under its title, on the line of the row's other cells.
+    title.geometry = keptInside(keptBeside(title.geometry, target, width), width, target.height);
+    // The column: the value under its title, as wide, on the line of the row's other cells.
     const TReportBand &rows = t.bands.at(dataBand);
     const TReportItem *near = nearestText(rows, {title.geometry.left(), 0});
-    TReportItem value = newText(rows, {title.geometry.left(), near ? near->geometry.normalized().top() : 0.0}, bound);
+    TReportItem value = newText(rows, {title.geometry.left(), near ? near->geometry.normalized().top() : 0.0},
+                                bound, false);
+    value.geometry.setWidth(title.geometry.width());
     value.geometry = keptInside(value.geometry, width, rows.height);
     return {{band, title}, {dataBand, value}};
 }

@@ -53,8 +53,10 @@ protected:
 //   point, and the bound item at the same left edge in the first master-data band over the
 //   field's data set, when the template has one (a column made in one gesture); when it has
 //   none, the bound item stands right of its caption in the header band ("客户: 东方五金").
-// Sizes follow the band's neighbouring items when there are any (height, font), otherwise a
-// 30 x 5 mm box in 10 pt; the box is kept inside the band.
+// A new item looks like the nearest text of its band (height, font, bold, frame lines, upright
+// alignment; a caption also its left/centre/right), otherwise it is a 30 x 5 mm box in 10 pt.
+// It is kept inside the band and out of the items beside it on its line: dropped into the room
+// a removed column left, it fills that room; the bound item of a column is as wide as its title.
 QList<std::pair<int, TReportItem>> ItemsForDroppedField(const TReportTemplate &t, int band,
                                                         QPointF posMm,
                                                         const TFieldTree::DraggedField &field);
