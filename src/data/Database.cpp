@@ -286,6 +286,7 @@ void TDatabase::Shutdown()
 {
     if (!m_created)
         return;
+    m_prepared.clear();
     {
         QSqlDatabase db = connection();
         if (db.isOpen())
@@ -442,12 +443,30 @@ QVariant TDatabase::toDbValue(const QVariant &value) const
 }
 
 QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
-                              const TxDBParameters &blobs, QSqlError *error)
+                              const TxDBParameters &blobs, QSqlError *error, bool reuse)
 {
+    const QStringList names = placeholders(sql);
+    reuse = reuse && !names.isEmpty() && blobs.isEmpty();
+    if (m_preparedGeneration != m_generation) {
+        m_prepared.clear();
+        m_preparedGeneration = m_generation;
+    }
+    if (reuse) {
+        if (auto it = m_prepared.find(sql); it != m_prepared.end()) {
+            const std::shared_ptr<QSqlQuery> q = *it;
+            if (bindAll(*q, names, params, blobs, error) && !q->exec()) {
+                *error = q->lastError();
+                // A statement that failed is prepared afresh next time.
+                m_prepared.remove(sql);
+            }
+            m_lastRowsAffected = q->numRowsAffected();
+            q->finish();
+            return QSqlQuery();
+        }
+    }
     QSqlQuery q(connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    const QStringList names = placeholders(sql);
     if (names.isEmpty()) {
         // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
         if (!q.exec(sql))
@@ -458,6 +477,26 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
         *error = q.lastError();
         return q;
     }
+    if (!bindAll(q, names, params, blobs, error))
+        return q;
+    if (!q.exec()) {
+        *error = q.lastError();
+        return q;
+    }
+    m_lastRowsAffected = q.numRowsAffected();
+    if (reuse) {
+        if (m_prepared.size() >= 64)
+            m_prepared.clear();
+        q.finish();
+        m_prepared.insert(sql, std::make_shared<QSqlQuery>(std::move(q)));
+        return QSqlQuery();
+    }
+    return q;
+}
+
+bool TDatabase::bindAll(QSqlQuery &q, const QStringList &names, const TDBParameters &params,
+                        const TxDBParameters &blobs, QSqlError *error) const
+{
     for (const QString &name : names) {
         bool found = false;
         for (const TDBParameter &p : params) {
@@ -476,12 +515,10 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
         if (!found) {
             *error = QSqlError(QStringLiteral("参数 %1 没有值").arg(name), QString(),
                                QSqlError::StatementError);
-            return q;
+            return false;
         }
     }
-    if (!q.exec())
-        *error = q.lastError();
-    return q;
+    return true;
 }
 
 QSqlQuery TDatabase::run(const QString &sql, const TDBParameters &params,
@@ -505,7 +542,7 @@ QSqlQuery TDatabase::run(const QString &sql, const TDBParameters &params,
         {
             // The server's statement time-out, and a little more for the answer to travel.
             const auto watched = m_watchdog.arm(connection(), s_serverPatienceMs);
-            QSqlQuery q = runBound(sql, params, blobs, &error);
+            QSqlQuery q = runBound(sql, params, blobs, &error, !isRead);
             if (error.type() == QSqlError::NoError)
                 return q;
         }
@@ -561,8 +598,9 @@ void TDatabase::Execute(const QString &sql, const TDBParameters &params,
 
 int TDatabase::ExecSql(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs)
 {
-    QSqlQuery q = run(sql, params, blobs, false, true);
-    return q.numRowsAffected();
+    m_lastRowsAffected = -1;
+    run(sql, params, blobs, false, true);
+    return m_lastRowsAffected;
 }
 
 QSqlQuery TDatabase::OpenQuery(const QString &sql, const TDBParameters &params)

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
+#include <QHash>
+#include <memory>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -194,7 +196,9 @@ public:
 private:
     void ensureOpen();
     QSqlQuery runBound(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs,
-                       QSqlError *error);
+                       QSqlError *error, bool reuse = false);
+    bool bindAll(QSqlQuery &q, const QStringList &names, const TDBParameters &params,
+                 const TxDBParameters &blobs, QSqlError *error) const;
     // Runs a statement: waits out a short lock, reconnects after a lost connection (asking a
     // read again once), and raises the typed error of whatever else went wrong.
     QSqlQuery run(const QString &sql, const TDBParameters &params, const TxDBParameters &blobs,
@@ -211,6 +215,11 @@ private:
     bool m_inTransaction = false;
     bool m_created = false;
     quint64 m_generation = 0;
+    // Writes the program sends again and again (a row saved per imported line, a document's
+    // lines) keep their prepared statement for the life of the connection.
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
+    quint64 m_preparedGeneration = 0;
+    int m_lastRowsAffected = -1;
 };
 
 extern TDatabase *const gDatabase;
