@@ -183,12 +183,45 @@ double TRecordSet::SumField(TField *field)
     return sum;
 }
 
+namespace {
+
+// Whether a caption is one a user can read: key fields carry internal ones such as "HouseId"
+// or "客户(ID)".
+bool isInternalCaption(const QString &caption)
+{
+    if (caption.contains(QLatin1String("(ID)"), Qt::CaseInsensitive))
+        return true;
+    for (const QChar c : caption) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// A hidden key field (a department's or a customer's Id) is entered through the visible lookup
+// field that shows its name; where the key's own caption is an internal one, the user knows the
+// field by the lookup's caption ("部门", not "HouseId").
+TField *shownFieldOf(TField *field)
+{
+    if (field->Visible() || !field->DataSet() || !isInternalCaption(field->DisplayLabel()))
+        return field;
+    for (TField *f : field->DataSet()->Fields()) {
+        if (f->FieldKind() == TFieldKind::Lookup && f->Visible()
+            && f->KeyFields().compare(field->FieldName(), Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return field;
+}
+
+} // namespace
+
 bool TRecordSet::CheckRequired(const QList<TField *> &fields)
 {
     for (TField *f : fields) {
         if (f && f->IsNull()) {
-            f->FocusControl();
-            ShowInfo(QStringLiteral("必须填写%1").arg(f->DisplayLabel()));
+            TField *shown = shownFieldOf(f);
+            shown->FocusControl();
+            ShowInfo(QStringLiteral("必须填写%1").arg(shown->DisplayLabel()));
             return true;
         }
     }

@@ -757,13 +757,16 @@ private Q_SLOTS:
         QTest::newRow("order without customer") << "order" << "ClientId" << true << "必须填写客户";
         QTest::newRow("order without type") << "order" << "TypeId" << true << "";
         QTest::newRow("quotation without customer") << "quotation" << "ClientId" << true << "";
+        QTest::newRow("note without salesman") << "sale" << "SalemanId" << true << "必须填写销售员";
+        QTest::newRow("other receivable without handler") << "shldin" << "HandmanId" << false
+                                                          << "必须填写经手人";
         QTest::newRow("quotation without date") << "quotation" << "BizDate" << true << "必须填写日期";
         QTest::newRow("plan without lines") << "plan" << "" << false << "";
         QTest::newRow("receipt without account") << "receipt" << "BankId" << false
                                                  << "必须填写账户";
         QTest::newRow("receipt of advance money only") << "receipt" << "" << false << "";
         QTest::newRow("expense without customer") << "outlay" << "ClientId" << false << "";
-        QTest::newRow("expense without item") << "outlay" << "ItemId" << false << "必须填写费用项目";
+        QTest::newRow("expense without item") << "outlay" << "ItemId" << false << "必须填写费用名称";
     }
     void requiredFields()
     {
@@ -788,12 +791,8 @@ private Q_SLOTS:
             QVERIFY(saved);
         } else {
             QCOMPARE(messages.count(), 1);
-            QVERIFY2(shown(messages).first().startsWith(message.left(4)), qPrintable(shown(messages).first()));
-            if (message.startsWith("必须填写"))
-                QCOMPARE(shown(messages).first(),
-                         "必须填写" + doc->Header().DataSet()->FieldByName(emptied)->DisplayLabel());
-            else
-                QCOMPARE(shown(messages).first(), message);
+            // A key field is named by the caption the user sees beside its control.
+            QCOMPARE(shown(messages).first(), message);
             QVERIFY(!saved);
         }
     }
