@@ -297,8 +297,9 @@ void wareText(TSqlConditions &c, TField *cls, TField *code, TField *lookId, TFie
     c.addWareContains(name, QStringLiteral("Name"));
 }
 
-// The order criteria up to the paper number, which only the execution details use.
-TSqlConditions orderLines(TOrderWhere *w, const QString &prefix, bool withPaperNumber)
+// The order criteria. The order list takes the paper number as the execution details do:
+// the order finder shows its "单号" box, and a criterion shown but ignored lists wrong orders.
+TSqlConditions orderLines(TOrderWhere *w, const QString &prefix)
 {
     TSqlConditions c(prefix);
     if (!w)
@@ -309,8 +310,7 @@ TSqlConditions orderLines(TOrderWhere *w, const QString &prefix, bool withPaperN
     c.addKey(w->WareIdFld, QStringLiteral("WareId"));
     c.addDate(w->TimeLimitFld, QStringLiteral("TimeLimit"), LessEq);
     c.addKey(w->TypeIdFld, QStringLiteral("TypeId"));
-    if (withPaperNumber)
-        c.addContains(w->UserCodeFld, QStringLiteral("OldCode"));
+    c.addContains(w->UserCodeFld, QStringLiteral("OldCode"));
     wareText(c, w->WareClassIdFld, w->WareCodeFld, w->WareLookIdFld, w->WareNameFld);
     return c;
 }
@@ -343,12 +343,12 @@ TSqlConditions SalePeriod(TSaleWhere *w, const QString &prefix)
 
 TSqlConditions OrderProgress(TOrderWhere *w, const QString &prefix)
 {
-    return orderLines(w, prefix, true);
+    return orderLines(w, prefix);
 }
 
 TSqlConditions OrderBills(TOrderWhere *w, const QString &prefix)
 {
-    return orderLines(w, prefix, false);
+    return orderLines(w, prefix);
 }
 
 TSqlConditions OrderWares(TOrderWhere *w, const QString &prefix)

@@ -72,8 +72,8 @@ private Q_SLOTS:
         QCOMPARE(ReportFixture::values(gathering.GetDataSet(), "Code"), notes);
     }
 
-    // The order list and the execution details share their criteria but the paper number,
-    // which only the details take.
+    // The order list and the execution details share their criteria, the paper number too: the
+    // order finder offers "单号", and a box that changed nothing would mislead.
     void orderViews_data()
     {
         QTest::addColumn<QString>("criteria");
@@ -92,7 +92,7 @@ private Q_SLOTS:
         QTest::newRow("goods number") << "WareCodeX=b-0" << "O1" << "2";
         QTest::newRow("search code") << "WareLookIdX=ls" << "O3" << "4";
         QTest::newRow("name") << "WareNameX=马达" << "O1,O2,O3" << "1,3,5";
-        QTest::newRow("paper number with a quote") << "UserCode=po'8" << "O1,O2,O3" << "3";
+        QTest::newRow("paper number with a quote") << "UserCode=po'8" << "O2" << "3";
     }
     void orderViews()
     {
