@@ -440,8 +440,8 @@ void TestBaseWindows::f1ShowsTopic_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("page") << "mainFrm"
                           << "main" << true << "主窗口的帮助";
-    QTest::newRow("no page") << "SaleBillFrm"
-                             << "SaleBill" << false << THelpFrm::NoPageText();
+    QTest::newRow("no page") << "NoSuchWindowFrm"
+                             << "NoSuchWindow" << false << THelpFrm::NoPageText();
 }
 
 void TestBaseWindows::f1ShowsTopic()
@@ -554,7 +554,7 @@ void TestBaseWindows::shippedPages()
         QVERIFY2(help->HasPage(), qPrintable(topic));
         QVERIFY2(!help->Browser()->documentTitle().isEmpty(), qPrintable(topic));
     }
-    THelpFrm *help = THelpFrm::ShowTopic(QStringLiteral("SaleBill"));
+    THelpFrm *help = THelpFrm::ShowTopic(QStringLiteral("NoSuchWindow"));
     QVERIFY(!help->HasPage());
     QVERIFY(help->Browser()->toPlainText().contains(THelpFrm::NoPageText()));
 
