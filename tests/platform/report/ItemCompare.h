@@ -1,11 +1,19 @@
 #pragma once
 
-// Field-by-field comparison of template items, so that a failing round trip names the property
-// it lost.
+// Template items for the tests, and their field-by-field comparison, so that a failing round
+// trip names the property it lost.
 
 #include "platform/report/ReportModel.h"
 
 #include <QTest>
+
+inline TReportItem textItem(const QString &text, QRectF geometry)
+{
+    TReportItem item;
+    item.text = text;
+    item.geometry = geometry;
+    return item;
+}
 
 inline void compareItems(const TReportItem &a, const TReportItem &b)
 {

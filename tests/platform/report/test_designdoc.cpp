@@ -12,14 +12,6 @@ Q_DECLARE_METATYPE(TemplateCheck)
 
 namespace {
 
-TReportItem textItem(const QString &text, QRectF geometry)
-{
-    TReportItem item;
-    item.text = text;
-    item.geometry = geometry;
-    return item;
-}
-
 // A header with two items, a data band with three, a footer without any.
 TReportTemplate fixture()
 {

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "ItemCompare.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/designer/DesignScene.h"
 #include "platform/report/designer/DesignView.h"
@@ -29,14 +30,6 @@
 #include <memory>
 
 namespace {
-
-TReportItem textItem(const QString &text, QRectF geometry)
-{
-    TReportItem item;
-    item.text = text;
-    item.geometry = geometry;
-    return item;
-}
 
 // A page header over a data band; the page header prints first.
 TReportTemplate fixture()

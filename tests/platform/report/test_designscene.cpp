@@ -1,3 +1,4 @@
+#include "ItemCompare.h"
 #include "platform/report/RenderedPage.h"
 #include "platform/report/designer/DesignScene.h"
 
@@ -18,14 +19,6 @@ Q_DECLARE_METATYPE(Gesture)
 Q_DECLARE_METATYPE(SceneCheck)
 
 namespace {
-
-TReportItem textItem(const QString &text, QRectF geometry)
-{
-    TReportItem item;
-    item.text = text;
-    item.geometry = geometry;
-    return item;
-}
 
 // The page header is printed first although it stands second: the scene shows it on top.
 TReportTemplate fixture()
