@@ -9,9 +9,10 @@
 // with it in the same process (see BenchSupport.h): the view's query alone, and the click on
 // "查询" in the shown finder up to the painted grid, which is what the user waits for.
 //
-//   bench_finders --show [notes]
-// writes a smaller firm (20,000 notes by default) and shows the finder with the notes of June
-// 2024 listed, to look at by hand; it ends when the finder is closed.
+//   bench_finders --show [sale|order|quotation|plan|receipt|shldin|outlay|picker] [notes]
+// writes a smaller firm (20,000 notes and 2,000 orders by default) and runs that document's
+// Find (the delivery notes of June 2024 with goods of one class listed already), or shows the goods picker whose
+// "信息参考" opens the goods information window; to look at by hand.
 
 #include "BenchSupport.h"
 #include "common/BenchFirm.h"
@@ -19,13 +20,21 @@
 #include "data/Operators.h"
 #include "docwindows/Finders.h"
 #include "docwindows/SaleFinder.h"
+#include "documents/DblayBills.h"
+#include "documents/Facade.h"
 #include "masterdata/Objs.h"
 #include "masterdata/Picker.h"
 #include "masterdata/SharedSettings.h"
+#include "masterdata/WarePicker.h"
+#include "platform/core/Guard.h"
 #include "reports/Bizlay.h"
 
 #include <QApplication>
+#include <QFont>
+#include <QLibraryInfo>
 #include <QPushButton>
+#include <QTranslator>
+#include <memory>
 
 using namespace bench;
 
@@ -61,22 +70,68 @@ void prepareProgram()
     gOperator->LoginId = QStringLiteral("sa");
 }
 
-int show(int notes)
+// The program's look: Chinese glyphs whatever the locale, Qt's own dialogs in Chinese, and an
+// error told in a message box.
+void setUpLook(QApplication &app)
+{
+    QFont f = QApplication::font();
+    f.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                   QStringLiteral("Source Han Sans SC"), f.family()});
+    QApplication::setFont(f);
+    auto *qt = new QTranslator(&app);
+    if (qt->load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(qt);
+    SetErrorReporter([](QObject *, const std::exception &error) {
+        ShowInfo(QString::fromUtf8(error.what()));
+    });
+}
+
+// A document's Find on the generated firm ("sale" with the notes of June 2024 with goods of
+// one class listed already), or the goods picker whose "信息参考" opens the goods information window.
+int show(QApplication &app, const QString &what, int notes)
 {
     benchgen::FirmSize size;
     size.deliveryNotes = notes;
+    size.orders = notes / 10;
     QTemporaryDir dir;
     openFirm(dir, size);
     prepareProgram();
+    setUpLook(app);
     InstallPickers();
-    TSaleWhere where;
-    TSaleBillSums view;
-    TSaleFinderFrm finder;
-    finder.setWhere(&where);
-    finder.setFindSet(&view);
-    setPeriod(where, QDate(2024, 6, 1), QDate(2024, 6, 30));
-    finder.Button2->click();
-    finder.exec();
+    InstallFinders();
+    if (what == QLatin1String("picker")) {
+        TWarePickerFrm picker;
+        picker.show();
+        return app.exec();
+    }
+    std::unique_ptr<TBillOps> doc;
+    if (what == QLatin1String("sale")) {
+        auto sale = std::make_unique<TSaleMgr>();
+        setPeriod(*sale->SaleWhere, QDate(2024, 6, 1), QDate(2024, 6, 30));
+        // A goods class of the second level, so that the criteria show a class path too.
+        sale->SaleWhere->WareClassIdFld->setAsString(
+                gDatabase->Scalar(QStringLiteral("select min(Code) from wareclass where "
+                                                 "length(Code)=4"))
+                        .toString());
+        sale->SaleBillSums->Query(sale->SaleWhere.get());
+        doc = std::move(sale);
+    } else if (what == QLatin1String("order")) {
+        doc = std::make_unique<TOrderMgr>();
+    } else if (what == QLatin1String("quotation")) {
+        doc = std::make_unique<TQuotationMgr>();
+    } else if (what == QLatin1String("plan")) {
+        doc = std::make_unique<TPlanMgr>();
+    } else if (what == QLatin1String("receipt")) {
+        doc = std::make_unique<TReceiptBill>();
+    } else if (what == QLatin1String("shldin")) {
+        doc = std::make_unique<TShldinBill>();
+    } else if (what == QLatin1String("outlay")) {
+        doc = std::make_unique<TOutlayBill>();
+    } else {
+        fail(QStringLiteral("--show sale|order|quotation|plan|receipt|shldin|outlay|picker [notes]"));
+    }
+    doc->Find();
+    std::printf("document %d loaded\n", doc->IsOpen() ? doc->Header().IdFld->AsInteger() : 0);
     return 0;
 }
 
@@ -87,7 +142,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (!args.isEmpty() && args.first() == QLatin1String("--show"))
-        return show(args.size() > 1 ? args.at(1).toInt() : 20000);
+        return show(app, args.value(1, QStringLiteral("sale")),
+                    args.size() > 2 ? args.at(2).toInt() : 20000);
 
     failOnMessages();
     benchgen::FirmSize size;

@@ -124,7 +124,7 @@ TFinderBaseFrm::TFinderBaseFrm(QWidget *owner)
     connect(Button4, &QPushButton::clicked, this, [this] { reject(); });
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded(this, [this] { btnOk1Click(); }); });
-    resize(760, 480);
+    resize(960, 560);
 }
 
 TDataSet *TFinderBaseFrm::ResultSet() const
@@ -172,12 +172,13 @@ TDBEdit *TFinderBaseFrm::addEdit(int row, int column, const QString &caption, co
 }
 
 TDBEdit *TFinderBaseFrm::addNameEdit(int row, int column, const QString &caption,
-                                     const QString &name)
+                                     const QString &name, bool hasButton)
 {
     TDBEdit *edit = addEdit(row, column, caption, name);
     // Typing a name would write text into the key: the name comes from the picker.
     edit->setReadOnlyFlag(true);
-    edit->setPlaceholderText(QStringLiteral("按 ... 选择"));
+    if (hasButton)
+        edit->setPlaceholderText(QStringLiteral("按 ... 选择"));
     edit->installEventFilter(this);
     return edit;
 }
@@ -276,5 +277,12 @@ void TFinderBaseFrm::showEvent(QShowEvent *event)
     if (!m_placed) {
         m_placed = true;
         DialogPlacement::centreOn(this, parentWidget() ? parentWidget()->window() : nullptr);
+        // The user starts with the criteria: the first control that takes the focus.
+        for (QWidget *w : CriteriaPanel1->findChildren<QWidget *>()) {
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy()) {
+                w->setFocus(Qt::OtherFocusReason);
+                break;
+            }
+        }
     }
 }

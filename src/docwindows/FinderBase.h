@@ -80,8 +80,10 @@ protected:
     // (a column pair is caption and control; a "..." button goes right of its control).
     QLabel *addCaption(int row, int column, const QString &caption, QWidget *control);
     TDBEdit *addEdit(int row, int column, const QString &caption, const QString &name);
-    // An edit that shows a looked-up name: chosen with its "..." button, cleared with Delete.
-    TDBEdit *addNameEdit(int row, int column, const QString &caption, const QString &name);
+    // An edit that shows a looked-up name: chosen with a "..." button (its own when hasButton),
+    // cleared with Delete.
+    TDBEdit *addNameEdit(int row, int column, const QString &caption, const QString &name,
+                         bool hasButton = true);
     TDBLookupComboBoxEh *addLookup(int row, int column, const QString &caption,
                                    const QString &name);
     TDBDateTimeEditEh *addDate(int row, int column, const QString &caption, const QString &name);

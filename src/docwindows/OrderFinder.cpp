@@ -37,7 +37,8 @@ void TOrderFinderFrm::FormCreate()
     cmbSaleman1 = addLookup(1, 2, QStringLiteral("采购员"), QStringLiteral("cmbSaleman1"));
     edtWareNameLkp1 = addNameEdit(2, 0, labels.Name, QStringLiteral("edtWareNameLkp1"));
     btnWare1 = addPickButton(2, 0, QStringLiteral("btnWare1"));
-    edtWarePartNoLkp1 = addNameEdit(2, 1, labels.PartNo, QStringLiteral("edtWarePartNoLkp1"));
+    edtWarePartNoLkp1 = addNameEdit(2, 1, labels.PartNo, QStringLiteral("edtWarePartNoLkp1"),
+                                    false);
     edtWareClass1 = addNameEdit(2, 2, QStringLiteral("货品类别"), QStringLiteral("edtWareClass1"));
     btnWareClass1 = addPickButton(2, 2, QStringLiteral("btnWareClass1"));
     edtWareCodeX1 = addEdit(3, 0, QStringLiteral("货号"), QStringLiteral("edtWareCodeX1"));

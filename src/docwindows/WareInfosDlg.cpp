@@ -143,7 +143,7 @@ TWareInfosDlgFrm::TWareInfosDlgFrm(QWidget *owner)
     // again at once.
     connect(DataSource2, &TDataSource::fieldChanged, this,
             [this](TField *field) { Guarded(this, [&] { criteriaChanged(field); }); });
-    resize(820, 460);
+    resize(960, 480);
 }
 
 TWareInfosDlgFrm::~TWareInfosDlgFrm()
