@@ -198,9 +198,29 @@ int main(int argc, char **argv)
         if (finder.ResultSet()->RecordCount() != notes)
             fail(QStringLiteral("the finder listed another number of notes"));
     }
+    // Opening the finder fills its lookup boxes from the global sets (the goods twice: by
+    // name and by part number); no statement is sent.
+    Figure open;
+    for (int i = 0; i < kRuns; ++i) {
+        TSaleWhere where;
+        TSaleBillSums sums;
+        Stopwatch o;
+        {
+            TSaleFinderFrm window;
+            window.setWhere(&where);
+            window.setFindSet(&sums);
+            window.show();
+            QApplication::processEvents();
+            open.add(o);
+        }
+    }
     printBare("bare loop, the year's delivery note list", bare);
     print("TSaleBillSums::Query, one year", query, bare);
     print("TSaleFinderFrm \"查询\", to the painted grid", click, bare);
     std::printf("  %d delivery notes listed (checksum %lld)\n", notes, sum);
+    std::printf("%-44s %9.2f ms [%9.2f - %9.2f]  cpu %9.2f   (%d goods, %d customers)\n",
+                "opening the finder, shown", open.median(), open.min(), open.max(),
+                open.cpuMedian(), gWareSet->DataSet()->RecordCount(),
+                gClientSet->DataSet()->RecordCount());
     return 0;
 }
