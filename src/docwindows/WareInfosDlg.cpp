@@ -134,9 +134,8 @@ TWareInfosDlgFrm::TWareInfosDlgFrm(QWidget *owner)
             [this] { Guarded(this, [this] { DBGrid1->PopupButtonClick(Button1); }); });
     connect(btnClient1, &QPushButton::clicked, this, [this] {
         Guarded(this, [this] {
-            if (m_where)
-                static_cast<TClientIdFld *>(m_where->DataSet()->FieldByName(QStringLiteral("ClientId")))
-                        ->Pick();
+            if (m_clientKey)
+                m_clientKey->Pick();
         });
     });
     // A customer or department chosen (in its box, with "..." or cleared with Delete) asks
@@ -153,8 +152,7 @@ TWareInfosDlgFrm::~TWareInfosDlgFrm()
 
 int TWareInfosDlgFrm::ClientId() const
 {
-    return m_where ? m_where->DataSet()->FieldByName(QStringLiteral("ClientId"))->AsInteger()
-                   : m_clientId;
+    return m_clientKey ? m_clientKey->AsInteger() : m_clientId;
 }
 
 int TWareInfosDlgFrm::HouseId() const
@@ -197,6 +195,7 @@ void TWareInfosDlgFrm::dropView()
     m_orders.reset();
     m_deliveries.reset();
     m_where.reset();
+    m_clientKey = nullptr;
     m_quotationWhere = nullptr;
     m_orderWhere = nullptr;
     m_saleWhere = nullptr;
@@ -211,6 +210,7 @@ Where *TWareInfosDlgFrm::startWhere()
     setKey(typed->ClientIdFld, m_clientId);
     setKey(typed->HouseIdFld, m_houseId);
     m_where = std::move(where);
+    m_clientKey = typed->ClientIdFld;
     DataSource2->setDataSet(typed->DataSet());
     auto bindTo = [this](auto *control, const TField *field) {
         control->setDataSource(DataSource2);

@@ -12,6 +12,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class TClientIdFld;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -87,6 +88,7 @@ private:
     bool m_querying = false;
 
     std::unique_ptr<TWhereSet> m_where;
+    TClientIdFld *m_clientKey = nullptr; // of m_where
     TQuotationWhere *m_quotationWhere = nullptr;
     TOrderWhere *m_orderWhere = nullptr;
     TSaleWhere *m_saleWhere = nullptr;
