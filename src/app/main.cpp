@@ -1,5 +1,6 @@
 #include "data/RepDesigner.h"
 #include "data/Reporter.h"
+#include "docwindows/Finders.h"
 #include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
@@ -54,6 +55,7 @@ void RegisterStartupLoaders()
     StartupLoaders::Set(StartupStep::Factory, [] {
         CreateFactory();
         InstallPickers();
+        InstallFinders();
     });
     StartupLoaders::Set(StartupStep::ClientSet, [] { OpenGlobalSet(gClientSet); });
     StartupLoaders::Set(StartupStep::EmployeeSet, [] { OpenGlobalSet(gEmployeeSet); });
