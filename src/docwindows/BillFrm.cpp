@@ -402,12 +402,16 @@ void TBillFrm::DataStateChange(TDataSource *Sender)
 
 void TBillFrm::SetBrowseState()
 {
-    enterState(TBillState::Browse);
+    // The document tells "opened" also after a document it could not find; the window then
+    // shows nothing, and says so.
+    enterState(hasRecord() ? TBillState::Browse : TBillState::Closed);
 }
 
 void TBillFrm::SetNewState()
 {
     enterState(TBillState::New);
+    if (isVisible())
+        FocusFirstInput();
 }
 
 void TBillFrm::SetClosedState()
@@ -437,6 +441,28 @@ void TBillFrm::HelpAction1Execute()
 void TBillFrm::ExitAction1Execute()
 {
     close();
+}
+
+void TBillFrm::SetFirstInput(QWidget *whenEditable, QWidget *whenReadOnly)
+{
+    m_firstInput = whenEditable;
+    m_readOnlyInput = whenReadOnly;
+}
+
+void TBillFrm::FocusFirstInput()
+{
+    QWidget *target = m_editable ? m_firstInput.data() : m_readOnlyInput.data();
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TBillFrm::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FocusFirstInput();
+    }
 }
 
 void TBillFrm::setSettingsMenu(QMenu *menu)

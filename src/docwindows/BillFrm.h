@@ -22,6 +22,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class QAction;
@@ -173,6 +174,13 @@ protected:
     // The menu of the "设置" button (the line grid's menu in goods windows).
     void setSettingsMenu(QMenu *menu);
 
+    // Where the keyboard starts: the first input of a document the operator may change, and
+    // what takes the focus when it may not. The window goes there when it first shows and when
+    // a new document starts.
+    void SetFirstInput(QWidget *whenEditable, QWidget *whenReadOnly = nullptr);
+    void FocusFirstInput();
+    void showEvent(QShowEvent *event) override;
+
 private:
     QAction *makeAction(const QString &caption, const QString &name, int image);
     QToolButton *addButton(QAction *action, const QString &name);
@@ -188,4 +196,7 @@ private:
     TBillState m_state = TBillState::Closed;
     bool m_editable = false;
     QHash<QAction *, std::function<void()>> m_handlers;
+    QPointer<QWidget> m_firstInput;
+    QPointer<QWidget> m_readOnlyInput;
+    bool m_shown = false;
 };

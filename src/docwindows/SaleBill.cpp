@@ -88,6 +88,17 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
     btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
                                    [this] { ChangeLineWare(); });
 
+    // From the lines on to their buttons, then the footer.
+    QWidget *previous = DBGridEh1;
+    for (QWidget *next : {static_cast<QWidget *>(btnPickOrder1), static_cast<QWidget *>(btnAddLine1),
+                          static_cast<QWidget *>(btnDelLine1), static_cast<QWidget *>(btnChangeWare1),
+                          static_cast<QWidget *>(DBComboBox1), static_cast<QWidget *>(DBEdit1),
+                          static_cast<QWidget *>(DBEdit2), static_cast<QWidget *>(DBEdit4),
+                          static_cast<QWidget *>(DBEdit5), static_cast<QWidget *>(edtNote1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
     StartDocument();
 }
 
@@ -173,6 +184,7 @@ void TSaleBillFrm::buildHeader()
     setTabOrder(lkpType1, DBEdit3);
     setTabOrder(DBEdit3, edtScan1);
     setTabOrder(edtScan1, DBGridEh1);
+    SetFirstInput(lkpSaleman1, DBGridEh1);
 }
 
 void TSaleBillFrm::buildFooter()
