@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -421,6 +425,24 @@ void TBillFrm::SetClosedState()
 
 void TBillFrm::SetEditable(bool)
 { }
+
+void TBillFrm::PrepareClientBox(QComboBox *box)
+{
+    auto *view = new QTableView(box);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(true);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setView(view);
+    box->setMaxVisibleItems(12);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
+    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
+        model->setHorizontalHeaderLabels({QStringLiteral("客户名称")});
+}
 
 void TBillFrm::PaintDataControls(const QList<QWidget *> &controls, bool editable)
 {

@@ -26,6 +26,7 @@
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -167,6 +168,10 @@ protected:
     // The colours of a window's data controls: the window colour when they can be changed,
     // cream when they cannot.
     static void PaintDataControls(const QList<QWidget *> &controls, bool editable);
+    // A customer box as the document windows show it: a list twelve rows high under a title,
+    // with lines between the columns, and a width that does not depend on the names (a firm of
+    // 20,000 customers would otherwise measure every name each time a window opens).
+    static void PrepareClientBox(QComboBox *box);
     // Lets go of the document before the window goes (descendants call it in their destructor,
     // before they free the document).
     void UnbindDocument();
