@@ -28,6 +28,7 @@
 class QAction;
 class QComboBox;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QToolBar;
 class QToolButton;
@@ -172,6 +173,10 @@ protected:
     // with lines between the columns, and a width that does not depend on the names (a firm of
     // 20,000 customers would otherwise measure every name each time a window opens).
     static void PrepareClientBox(QComboBox *box);
+    // A box for an amount takes digits and one decimal point only (and a leading minus when
+    // negative amounts are allowed): text that is no number never reaches the field, where it
+    // would stop the edit with a conversion error.
+    static void AcceptNumbersOnly(QLineEdit *edit, bool allowNegative);
     // Lets go of the document before the window goes (descendants call it in their destructor,
     // before they free the document).
     void UnbindDocument();
@@ -189,7 +194,7 @@ protected:
 private:
     QAction *makeAction(const QString &caption, const QString &name, int image);
     QToolButton *addButton(QAction *action, const QString &name);
-    void addStatusPair(const QString &caption, QWidget *value);
+    void addStatusPair(const QString &caption, QWidget *value, int chars);
     void triggerAction(QAction *action);
     void applyState(TBillState state);
     bool hasRecord() const;

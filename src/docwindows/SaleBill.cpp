@@ -6,6 +6,7 @@
 #include "data/Operators.h"
 #include "data/qxProj.h"
 #include "docwindows/SalePicker.h"
+#include "masterdata/SharedSettings.h"
 #include "documents/Facade.h"
 #include "platform/core/Guard.h"
 
@@ -53,6 +54,10 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
+    // Prices and amounts show their decimals, as the note prints them.
+    if (!gPriceFormat.isEmpty())
+        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
+    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
     DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
     DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
     if (TColumnEh *price = DBGridEh1->FindColumn(m_mgr->Detail->PriceFld))
@@ -185,6 +190,8 @@ void TSaleBillFrm::buildFooter()
     DBEdit5 = new qxDBCtrls::TDBEdit(Panel3);
     DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
     DBEdit5->setReadOnlyFlag(true);
+    AcceptNumbersOnly(DBEdit1, false);
+    AcceptNumbersOnly(DBEdit4, false);
     edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
     edtNote1->setObjectName(QStringLiteral("edtNote1"));
 
@@ -266,6 +273,9 @@ void TSaleBillFrm::UnitMenuClick(QAction *Item)
 void TSaleBillFrm::Button1Click()
 {
     ChooseClient(m_mgr->ClientIdFld);
+    // The keyboard goes on from the customer, as after choosing in the box.
+    if (lkpClient1->isEnabled())
+        lkpClient1->setFocus(Qt::OtherFocusReason);
 }
 
 // ------------------------------------------------------------------------------------------

@@ -634,6 +634,60 @@ private Q_SLOTS:
         RegisterBillWindow(BillKind::Sale, {});
     }
 
+    // What a box cannot hold never reaches the note: letters in an amount, a minus in freight
+    // or allowance, more characters than the field keeps. Nothing is reported as an error.
+    void wrongInputIsRefused_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("letters in the freight") << "DBEdit1" << "abc35x" << "35";
+        QTest::newRow("minus in the allowance") << "DBEdit4" << "-5.5" << "5.5";
+        QTest::newRow("two points") << "DBEdit1" << "1.2.3" << "1.23";
+        QTest::newRow("own number too long") << "DBEdit3" << QString(40, QLatin1Char('8'))
+                                             << QString(30, QLatin1Char('8'));
+        QTest::newRow("remark too long") << "edtNote1" << QString(60, QChar(0x8d27))
+                                         << QString(50, QChar(0x8d27));
+    }
+    void wrongInputIsRefused()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        MessageRecorder messages;
+        TSaleBillFrm *w = f.openWindow();
+        w->show();
+        QVERIFY(becomesActive(w));
+        auto *edit = w->findChild<QLineEdit *>(control);
+        QVERIFY(edit);
+        edit->setFocus();
+        typeText(edit, typed);
+        QCOMPARE(edit->text(), kept);
+        pressEnter(edit); // leaves the box, which writes it
+        QVERIFY(QApplication::focusWidget() != edit);
+        TField *field = static_cast<::TDBEdit *>(edit)->Field();
+        QCOMPARE(field->AsString(), kept);
+        QCOMPARE(messages.count(), 0);
+        QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    }
+
+    // A number cell of the lines takes digits, a point and a minus only.
+    void wrongInputInTheLines()
+    {
+        TSaleBillFrm *w = f.openWindow();
+        w->show();
+        QVERIFY(becomesActive(w));
+        TSaleDetail *lines = w->SaleMgr()->Detail.get();
+        lines->AddWare(1, {}, {}, {});
+        QVERIFY(w->DBGridEh1->editorOpen());
+        QCOMPARE(w->DBGridEh1->SelectedColumn()->Field(), lines->QtyFld);
+        typeText(QApplication::focusWidget(), QStringLiteral("x2件"));
+        pressEnter(QApplication::focusWidget());
+        QCOMPARE(lines->QtyFld->AsFloat(), 2.0);
+        QCOMPARE(lines->FundFld->AsFloat(), 16.0);
+        QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
+    }
+
     // Opening a note that is gone says so and leaves the window closed.
     void openingANoteThatIsGone()
     {
