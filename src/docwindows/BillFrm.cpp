@@ -11,10 +11,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -191,37 +197,40 @@ TBillFrm::TBillFrm(QWidget *owner)
     status->setSpacing(4);
     txtId1 = new TDBText(Panel1);
     txtId1->setObjectName(QStringLiteral("txtId1"));
-    addStatusPair(QStringLiteral("编号:"), txtId1);
+    addStatusPair(QStringLiteral("编号:"), txtId1, 11);
     lblStatus1 = new QLabel(Panel1);
     lblStatus1->setObjectName(QStringLiteral("lblStatus1"));
-    addStatusPair(QStringLiteral("状态:"), lblStatus1);
+    addStatusPair(QStringLiteral("状态:"), lblStatus1, 4);
     txtBillman1 = new TDBText(Panel1);
     txtBillman1->setObjectName(QStringLiteral("txtBillman1"));
-    addStatusPair(QStringLiteral("制单人:"), txtBillman1);
+    addStatusPair(QStringLiteral("制单人:"), txtBillman1, 8);
     txtBillTime1 = new TDBText(Panel1);
     txtBillTime1->setObjectName(QStringLiteral("txtBillTime1"));
-    addStatusPair(QStringLiteral("制单时间:"), txtBillTime1);
+    addStatusPair(QStringLiteral("制单时间:"), txtBillTime1, 19);
     lblCheckman1 = new QLabel(QStringLiteral("审核人:"), Panel1);
     lblCheckman1->setObjectName(QStringLiteral("lblCheckman1"));
     status->addWidget(lblCheckman1);
     txtCheckman1 = new TDBText(Panel1);
     txtCheckman1->setObjectName(QStringLiteral("txtCheckman1"));
-    txtCheckman1->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+    txtCheckman1->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
     status->addWidget(txtCheckman1);
     status->addSpacing(12);
     txtCheckTime1 = new TDBText(Panel1);
     txtCheckTime1->setObjectName(QStringLiteral("txtCheckTime1"));
-    addStatusPair(QStringLiteral("审核时间:"), txtCheckTime1);
+    addStatusPair(QStringLiteral("审核时间:"), txtCheckTime1, 19);
     lblHint1 = new QLabel(Panel1);
     lblHint1->setObjectName(QStringLiteral("lblHint1"));
-    status->addWidget(lblHint1, 1, Qt::AlignRight);
+    // The note yields its room to the document's own texts.
+    lblHint1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    lblHint1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    status->addWidget(lblHint1, 1);
     outer->addWidget(Panel1);
 
     connect(mDataSource1, &TDataSource::stateChanged, this,
             [this] { Guarded(this, [this] { DataStateChange(mDataSource1); }); });
 
     applyState(TBillState::Closed);
-    resize(920, 580);
+    resize(1024, 620);
     if (QWidget *main = MainForm(); main && main != this)
         move(main->frameGeometry().topLeft() + QPoint(20, 50));
 }
@@ -252,12 +261,12 @@ QToolButton *TBillFrm::addButton(QAction *action, const QString &name)
     return button;
 }
 
-void TBillFrm::addStatusPair(const QString &caption, QWidget *value)
+void TBillFrm::addStatusPair(const QString &caption, QWidget *value, int chars)
 {
     auto *layout = static_cast<QHBoxLayout *>(Panel1->layout());
     auto *label = new QLabel(caption, Panel1);
     layout->addWidget(label);
-    value->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000")));
+    value->setMinimumWidth(fontMetrics().horizontalAdvance(QString(chars, QLatin1Char('0'))));
     layout->addWidget(value);
     layout->addSpacing(12);
 }
@@ -380,12 +389,20 @@ void TBillFrm::applyState(TBillState state)
     DropAction1->setEnabled(record && !approved);
     CopyAction1->setEnabled(record);
     PrintAction1->setEnabled(record);
-    if (browse)
-        tbCheck1->setDefaultAction(approved ? UnChkAction1 : CheckAction1);
+    if (browse) {
+        // The button holds one action at a time; with both it would offer a drop-down menu.
+        QAction *shown = approved ? UnChkAction1 : CheckAction1;
+        if (tbCheck1->defaultAction() != shown) {
+            tbCheck1->removeAction(tbCheck1->defaultAction());
+            tbCheck1->setDefaultAction(shown);
+        }
+    }
 }
 
 void TBillFrm::enterState(TBillState state)
 {
+    // A note about the document shown before (a scan) does not belong to the next one.
+    lblHint1->clear();
     applyState(state);
     m_editable = computeEditable();
     SetEditable(m_editable);
@@ -402,12 +419,16 @@ void TBillFrm::DataStateChange(TDataSource *Sender)
 
 void TBillFrm::SetBrowseState()
 {
-    enterState(TBillState::Browse);
+    // The document tells "opened" also after a document it could not find; the window then
+    // shows nothing, and says so.
+    enterState(hasRecord() ? TBillState::Browse : TBillState::Closed);
 }
 
 void TBillFrm::SetNewState()
 {
     enterState(TBillState::New);
+    if (isVisible())
+        FocusFirstInput();
 }
 
 void TBillFrm::SetClosedState()
@@ -417,6 +438,31 @@ void TBillFrm::SetClosedState()
 
 void TBillFrm::SetEditable(bool)
 { }
+
+void TBillFrm::PrepareClientBox(QComboBox *box)
+{
+    auto *view = new QTableView(box);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(true);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setView(view);
+    box->setMaxVisibleItems(12);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
+    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
+        model->setHorizontalHeaderLabels({QStringLiteral("客户名称")});
+}
+
+void TBillFrm::AcceptNumbersOnly(QLineEdit *edit, bool allowNegative)
+{
+    static const QRegularExpression positive(QStringLiteral("\\d{0,15}(\\.\\d{0,6})?"));
+    static const QRegularExpression any(QStringLiteral("-?\\d{0,15}(\\.\\d{0,6})?"));
+    edit->setValidator(new QRegularExpressionValidator(allowNegative ? any : positive, edit));
+}
 
 void TBillFrm::PaintDataControls(const QList<QWidget *> &controls, bool editable)
 {
@@ -437,6 +483,28 @@ void TBillFrm::HelpAction1Execute()
 void TBillFrm::ExitAction1Execute()
 {
     close();
+}
+
+void TBillFrm::SetFirstInput(QWidget *whenEditable, QWidget *whenReadOnly)
+{
+    m_firstInput = whenEditable;
+    m_readOnlyInput = whenReadOnly;
+}
+
+void TBillFrm::FocusFirstInput()
+{
+    QWidget *target = m_editable ? m_firstInput.data() : m_readOnlyInput.data();
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TBillFrm::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FocusFirstInput();
+    }
 }
 
 void TBillFrm::setSettingsMenu(QMenu *menu)

@@ -1,6 +1,7 @@
 #include "docwindows/WareBillFrm.h"
 
 #include "controls/qxCtrls.h"
+#include "controls/GridLayoutStore.h"
 #include "controls/qxDBGrids.h"
 #include "data/Operators.h"
 #include "documents/Dblay.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -54,6 +56,37 @@ private:
     TWareBillFrm *m_window;
     TWareDetail *m_lines;
 };
+
+// The columns of a goods document's lines while the user has saved no layout of their own: what
+// the goods is, the line's attributes and its figures. The keys, and the goods' particulars that
+// the goods list shows anyway, wait in the column chooser.
+QString defaultLineLayout(TqxDBGrid *grid)
+{
+    static const QList<QPair<QString, int>> shown = {
+            {QStringLiteral("WareCode"), 80},  {QStringLiteral("WareName"), 150},
+            {QStringLiteral("WarePartNo"), 90}, {QStringLiteral("WareColor"), 50},
+            {QStringLiteral("WareSize"), 50},  {QStringLiteral("WareProp"), 50},
+            {QStringLiteral("UnitName"), 64},  {QStringLiteral("Qty"), 60},
+            {QStringLiteral("Price"), 70},     {QStringLiteral("Discount"), 46},
+            {QStringLiteral("Fund"), 80},      {QStringLiteral("dlNote"), 110}};
+    grid->BuildColumns();
+    QStringList present;
+    for (const TColumnEh *c : grid->Columns())
+        present << c->FieldName().toLower();
+    QString text;
+    QStringList named;
+    for (const auto &[name, width] : shown) {
+        if (!present.contains(name.toLower()))
+            continue;
+        text += QStringLiteral("%1=True%2\r\n").arg(name).arg(width);
+        named << name.toLower();
+    }
+    for (const TColumnEh *c : grid->Columns()) {
+        if (!named.contains(c->FieldName().toLower()))
+            text += QStringLiteral("%1=False%2\r\n").arg(c->FieldName()).arg(c->Width());
+    }
+    return text;
+}
 
 } // namespace
 
@@ -108,6 +141,8 @@ TWareBillFrm::TWareBillFrm(QWidget *owner)
     Panel3->setObjectName(QStringLiteral("Panel3"));
     client->addWidget(Panel3);
 
+    // Cell editors of number columns take numbers only (see eventFilter).
+    DBGridEh1->viewport()->installEventFilter(this);
     connect(dDataSource1, &TDataSource::stateChanged, this,
             [this] { Guarded(this, [this] { DataStateChange(dDataSource1); }); });
     connect(dDataSource1, &TDataSource::focusControlRequested, this,
@@ -161,7 +196,8 @@ void TWareBillFrm::BindLines(TWareDetail *lines, int layoutKey)
     m_lines = lines;
     dDataSource1->setDataSet(lines->DataSet());
     DBGridEh1->setTag(layoutKey);
-    DBGridEh1->LoadLayout(layoutKey);
+    const QString stored = loadGridLayout(layoutKey);
+    DBGridEh1->ApplyLayoutText(stored.isEmpty() ? defaultLineLayout(DBGridEh1) : stored);
     m_lineTarget = std::make_unique<TWindowLines>(this, lines);
     if (m_warePicker)
         m_warePicker->setDetail(m_lineTarget.get());
@@ -220,9 +256,14 @@ void TWareBillFrm::DBGridEh1KeyDown(TqxDBGrid *Sender, int &Key, Qt::KeyboardMod
     if (!ds || !ds->Active())
         return;
     const int columns = int(Sender->Columns().size());
-    if (columns == 0)
+    // The last column the user sees: columns hidden through the column chooser stay in the
+    // grid's list, after it or between.
+    int last = columns - 1;
+    while (last > 0 && !Sender->Column(last)->Visible())
+        --last;
+    if (last < 0)
         return;
-    if (Sender->SelectedIndex() + 1 == columns) {
+    if (Sender->SelectedIndex() >= last) {
         if (editing(ds))
             ds->Post();
         if (ds->RecNo() == ds->RecordCount()) {
@@ -237,7 +278,7 @@ void TWareBillFrm::DBGridEh1KeyDown(TqxDBGrid *Sender, int &Key, Qt::KeyboardMod
     const int next = NextEditableColumn(Sender);
     // With no editable cell after this one the cursor rests on the last column, so that the
     // next Enter goes on to the next line.
-    Sender->setSelectedIndex(next < columns ? next : columns - 1);
+    Sender->setSelectedIndex(next < columns ? next : last);
 }
 
 void TWareBillFrm::focusLineField(TField *field)
@@ -360,6 +401,16 @@ void TWareBillFrm::ScanCode(const QString &code)
 
 bool TWareBillFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    // The grid makes a fresh editor for each cell it edits; one for a number column gets the
+    // number filter, so that a letter never reaches the field. A line may hold a negative
+    // quantity or amount (a correction), so the minus stays.
+    if (DBGridEh1 && watched == DBGridEh1->viewport() && event->type() == QEvent::ChildPolished) {
+        auto *editor = qobject_cast<QLineEdit *>(static_cast<QChildEvent *>(event)->child());
+        const TColumnEh *column = DBGridEh1->SelectedColumn();
+        if (editor && !editor->validator() && column && column->Field()
+            && column->Field()->isNumeric())
+            AcceptNumbersOnly(editor, true);
+    }
     // Enter in an empty scan field moves on like anywhere else in the window.
     if (watched == edtScan1 && event->type() == QEvent::KeyPress
         && isEnter(static_cast<QKeyEvent *>(event)) && !edtScan1->text().trimmed().isEmpty()) {

@@ -35,6 +35,15 @@ QList<QWidget *> dataControls(TSaleBillFrm *w)
             w->DBEdit4,     w->DBEdit5};
 }
 
+// The last column the user sees (hidden columns follow it in the grid's list).
+int lastShownColumn(const TqxDBGrid *grid)
+{
+    int last = int(grid->Columns().size()) - 1;
+    while (last > 0 && !grid->Column(last)->Visible())
+        --last;
+    return last;
+}
+
 // The note's remark changed as a bound control changes it: the header goes into edit state.
 void changeNote(TSaleBillFrm *w)
 {
@@ -312,13 +321,15 @@ private Q_SLOTS:
         QCOMPARE(grid->SelectedIndex(), firstEditable);
         QCOMPARE(lines->RecNo(), 1);
 
-        grid->setSelectedIndex(columns - 1);
+        // Hidden columns stay in the grid's list after the last one shown.
+        QVERIFY(lastShownColumn(grid) < columns - 1);
+        grid->setSelectedIndex(lastShownColumn(grid));
         pressEnter(grid);
         QCOMPARE(lines->RecNo(), 2);
         QCOMPARE(grid->SelectedIndex(), firstEditable);
         QVERIFY(!w->SalePicker()->isVisible());
 
-        grid->setSelectedIndex(columns - 1);
+        grid->setSelectedIndex(lastShownColumn(grid));
         pressEnter(grid);
         QCOMPARE(lines->RecNo(), 2);
         QVERIFY(w->SalePicker()->isVisible());
@@ -334,7 +345,7 @@ private Q_SLOTS:
         w->show();
         TBillDBGrid *grid = w->DBGridEh1;
         w->SaleMgr()->Detail->DataSet()->Last();
-        grid->setSelectedIndex(int(grid->Columns().size()) - 1);
+        grid->setSelectedIndex(lastShownColumn(grid));
         pressEnter(grid);
         QVERIFY(!w->SalePicker()->isVisible());
     }
