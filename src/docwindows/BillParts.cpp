@@ -1,10 +1,6 @@
 #include "docwindows/BillParts.h"
 
-#include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
-#include <QStandardItemModel>
-#include <QTableView>
 
 namespace BillParts {
 
@@ -16,20 +12,10 @@ QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
     return label;
 }
 
-void CustomerDropDown(QComboBox *box)
+void ChainFocus(const QList<QWidget *> &controls)
 {
-    auto *view = new QTableView(box);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setShowGrid(true);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    box->setView(view);
-    box->setMaxVisibleItems(12);
-    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
-        model->setHorizontalHeaderLabels({QStringLiteral("客户名称")});
+    for (qsizetype i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1], controls[i]);
 }
 
 void ShowBeside(QWidget *made, const QWidget *from)

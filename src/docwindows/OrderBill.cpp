@@ -7,6 +7,7 @@
 #include "docwindows/BillParts.h"
 #include "docwindows/SaleBill.h"
 #include "documents/Facade.h"
+#include "masterdata/SharedSettings.h"
 #include "platform/core/Guard.h"
 
 #include <QAction>
@@ -41,6 +42,10 @@ TOrderBillFrm::TOrderBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
+    // Prices and amounts show their decimals, as the order prints them.
+    if (!gPriceFormat.isEmpty())
+        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
+    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
     DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
     DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
     if (TColumnEh *price = DBGridEh1->FindColumn(m_mgr->Detail->PriceFld))
@@ -54,6 +59,13 @@ TOrderBillFrm::TOrderBillFrm(QWidget *owner)
                                    [this] { ChangeLineWare(); });
     btnArrive1 = AddLineButton(QStringLiteral("生成发货"), QStringLiteral("btnArrive1"),
                                [this] { btnArrive1Click(); });
+
+    // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
+    // to their buttons and the footer.
+    BillParts::ChainFocus({edtBizDate1, lkpType1, edtOldCode1, lkpClient1, lkpHouse1,
+                           edtTimeLimit1, edtScan1, DBGridEh1, btnAddLine1, btnDelLine1,
+                           btnChangeWare1, btnArrive1, edtTotalFund1, lkpSaleman1, edtNote1});
+    SetFirstInput(edtBizDate1, DBGridEh1);
 
     StartDocument();
 }
@@ -79,7 +91,7 @@ void TOrderBillFrm::buildHeader()
     edtOldCode1->setObjectName(QStringLiteral("edtOldCode1"));
     lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
     lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
-    BillParts::CustomerDropDown(lkpClient1);
+    PrepareClientBox(lkpClient1);
     Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -153,19 +165,6 @@ void TOrderBillFrm::buildFooter()
     Bind(edtTotalFund1, mDataSource1, m.TotalFundFld);
     Bind(lkpSaleman1, mDataSource1, m.SalemanIdFld->NameFld);
     Bind(edtNote1, mDataSource1, m.NoteFld);
-
-    // Enter walks the header in reading order, then into the lines; Tab leaves the lines for
-    // the footer.
-    setTabOrder(edtBizDate1, lkpType1);
-    setTabOrder(lkpType1, edtOldCode1);
-    setTabOrder(edtOldCode1, lkpClient1);
-    setTabOrder(lkpClient1, lkpHouse1);
-    setTabOrder(lkpHouse1, edtTimeLimit1);
-    setTabOrder(edtTimeLimit1, edtScan1);
-    setTabOrder(edtScan1, DBGridEh1);
-    setTabOrder(DBGridEh1, edtTotalFund1);
-    setTabOrder(edtTotalFund1, lkpSaleman1);
-    setTabOrder(lkpSaleman1, edtNote1);
 }
 
 void TOrderBillFrm::OpenBill(int Id)
@@ -202,6 +201,9 @@ void TOrderBillFrm::UnitMenuClick(QAction *Item)
 void TOrderBillFrm::Button1Click()
 {
     ChooseClient(m_mgr->ClientIdFld);
+    // The keyboard goes on from the customer, as after choosing in the box.
+    if (lkpClient1->isEnabled())
+        lkpClient1->setFocus(Qt::OtherFocusReason);
 }
 
 void TOrderBillFrm::edtTotalFund1DblClick()

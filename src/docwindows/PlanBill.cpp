@@ -44,6 +44,12 @@ TPlanBillFrm::TPlanBillFrm(QWidget *owner)
     btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
                                    [this] { ChangeLineWare(); });
 
+    // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
+    // to their buttons and the remark.
+    BillParts::ChainFocus({edtBizDate1, edtBatchNo1, lkpHouse1, edtTimeLimit1, edtScan1,
+                           DBGridEh1, btnAddLine1, btnDelLine1, btnChangeWare1, edtNote1});
+    SetFirstInput(edtBizDate1, DBGridEh1);
+
     StartDocument();
 }
 
@@ -95,15 +101,6 @@ void TPlanBillFrm::buildFooter()
     row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
     row->addWidget(edtNote1, 1);
     Bind(edtNote1, mDataSource1, m_mgr->NoteFld);
-
-    // Enter walks the header in reading order, then into the lines; Tab leaves the lines for
-    // the remark.
-    setTabOrder(edtBizDate1, edtBatchNo1);
-    setTabOrder(edtBatchNo1, lkpHouse1);
-    setTabOrder(lkpHouse1, edtTimeLimit1);
-    setTabOrder(edtTimeLimit1, edtScan1);
-    setTabOrder(edtScan1, DBGridEh1);
-    setTabOrder(DBGridEh1, edtNote1);
 }
 
 void TPlanBillFrm::OpenBill(int Id)

@@ -6,6 +6,7 @@
 #include "docwindows/BillParts.h"
 #include "docwindows/OrderBill.h"
 #include "documents/Facade.h"
+#include "masterdata/SharedSettings.h"
 #include "platform/core/Guard.h"
 
 #include <QAction>
@@ -37,7 +38,11 @@ TQuotationBillFrm::TQuotationBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
-    // Quoting prices is what the window is for: its price column is open to everybody.
+    // Quoting prices is what the window is for: its price column is open to everybody. Prices
+    // and amounts show their decimals, as the quotation prints them.
+    if (!gPriceFormat.isEmpty())
+        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
+    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
     DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
     DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
 
@@ -49,6 +54,13 @@ TQuotationBillFrm::TQuotationBillFrm(QWidget *owner)
                                    [this] { ChangeLineWare(); });
     btnOrder1 = AddLineButton(QStringLiteral("生成订单"), QStringLiteral("btnOrder1"),
                               [this] { btnOrder1Click(); });
+
+    // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
+    // to their buttons and the remark.
+    BillParts::ChainFocus({edtBizDate1, lkpClient1, edtOldCode1, lkpHouse1, lkpSaleman1,
+                           edtTimeLimit1, edtScan1, DBGridEh1, btnAddLine1, btnDelLine1,
+                           btnChangeWare1, btnOrder1, edtNote1});
+    SetFirstInput(edtBizDate1, DBGridEh1);
 
     StartDocument();
 }
@@ -70,7 +82,7 @@ void TQuotationBillFrm::buildHeader()
     edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
     lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
     lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
-    BillParts::CustomerDropDown(lkpClient1);
+    PrepareClientBox(lkpClient1);
     Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -128,17 +140,6 @@ void TQuotationBillFrm::buildFooter()
     row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
     row->addWidget(edtNote1, 1);
     Bind(edtNote1, mDataSource1, m_mgr->NoteFld);
-
-    // Enter walks the header in reading order, then into the lines; Tab leaves the lines for
-    // the remark.
-    setTabOrder(edtBizDate1, lkpClient1);
-    setTabOrder(lkpClient1, edtOldCode1);
-    setTabOrder(edtOldCode1, lkpHouse1);
-    setTabOrder(lkpHouse1, lkpSaleman1);
-    setTabOrder(lkpSaleman1, edtTimeLimit1);
-    setTabOrder(edtTimeLimit1, edtScan1);
-    setTabOrder(edtScan1, DBGridEh1);
-    setTabOrder(DBGridEh1, edtNote1);
 }
 
 void TQuotationBillFrm::OpenBill(int Id)
@@ -175,6 +176,9 @@ void TQuotationBillFrm::UnitMenuClick(QAction *Item)
 void TQuotationBillFrm::Button1Click()
 {
     ChooseClient(m_mgr->ClientIdFld);
+    // The keyboard goes on from the customer, as after choosing in the box.
+    if (lkpClient1->isEnabled())
+        lkpClient1->setFocus(Qt::OtherFocusReason);
 }
 
 TOrderBillFrm *TQuotationBillFrm::btnOrder1Click()

@@ -586,7 +586,7 @@ private Q_SLOTS:
     }
 
     // An order asked of the opener that no longer exists is told in Chinese; the window
-    // shows no document and takes no changes.
+    // shows as closed and takes no changes.
     void openerOnAMissingOrder()
     {
         InstallOrderWindows({});
@@ -597,7 +597,7 @@ private Q_SLOTS:
         QVERIFY(w);
         f.keep(w);
         QCOMPARE(shown(messages), QStringList({"对不起,找不到单据(999),请刷新检查."}));
-        QVERIFY(!w->OrderMgr()->DataSet()->Active());
+        QCOMPARE(w->BillState(), TBillState::Closed);
         QVERIFY(!w->IsEditable());
         QVERIFY(!w->CheckAction1->isEnabled());
         QVERIFY(!w->SaveAction1->isEnabled());
@@ -613,7 +613,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->BillState(), TBillState::New);
 
-        w->edtBizDate1->setFocus();
+        // The keyboard starts in the first header box.
         QTRY_VERIFY(w->edtBizDate1->hasFocus());
         pressEnter(w->edtBizDate1);
         QVERIFY(w->lkpType1->hasFocus());
@@ -639,8 +639,15 @@ private Q_SLOTS:
         }
         QTest::keyClick(w->edtScan1, Qt::Key_Tab);
         QVERIFY(w->DBGridEh1->hasFocus());
-        QTest::keyClick(w->DBGridEh1, Qt::Key_Tab);
-        QVERIFY(w->edtTotalFund1->hasFocus());
+        // From the lines over their buttons to the footer.
+        for (QWidget *next : {static_cast<QWidget *>(w->btnAddLine1),
+                              static_cast<QWidget *>(w->btnDelLine1),
+                              static_cast<QWidget *>(w->btnChangeWare1),
+                              static_cast<QWidget *>(w->btnArrive1),
+                              static_cast<QWidget *>(w->edtTotalFund1)}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY2(next->hasFocus(), qPrintable(next->objectName()));
+        }
         QTest::keyClick(w->edtTotalFund1, Qt::Key_Tab);
         QVERIFY(w->lkpSaleman1->hasFocus());
         typeText(w->lkpSaleman1, QStringLiteral("职员2"));
