@@ -393,6 +393,13 @@ public:
     static void CheckWare(int WareId);
     // The first packaging unit (0 when there is none).
     static int FirstUnitId();
+    // One more piece of the goods, as a scanner brings it: the last line grows by one when it
+    // holds the goods in the unit a new line gets; otherwise a new line (AddWare, with every
+    // rule of a new line) of one piece. A pending line edit is posted first.
+    void ScanWare(int WareId);
+    // The goods whose barcode is the code, else the goods whose goods code it is; 0 when there
+    // is none. Looked up in gWareSet through its hash indexes, not row by row.
+    static int FindWareByCode(const QString &code);
 
 protected:
     explicit TWareDetail(TLineStatements statements);
@@ -450,6 +457,9 @@ public:
     TWideStringField *dlNoteFld;
 
     void CalcLine() override;
+
+    // The packaging unit of a saved order line (0 when the line has none or is gone).
+    static int UnitOfLine(int dlId);
 };
 
 // Quotation lines: no discount.

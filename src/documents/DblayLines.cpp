@@ -248,6 +248,44 @@ void TWareDetail::AddWare(int WareId, const QString &WareColor, const QString &W
     QtyFld->FocusControl();
 }
 
+void TWareDetail::ScanWare(int WareId)
+{
+    TDataSet *ds = DataSet();
+    if (ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert) {
+        PostEdits();
+        ds->Post();
+    }
+    const int unit = FirstUnitId();
+    if (ds->Active() && !ds->IsEmpty()) {
+        ds->Last();
+        if (WareIdFld->AsInteger() == WareId && UnitIdFld->AsInteger() == unit) {
+            ds->Edit();
+            orCancel(ds, [&] {
+                QtyFld->setAsFloat(QtyFld->AsFloat() + 1);
+                ds->Post();
+            });
+            return;
+        }
+    }
+    AddWare(WareId, QString(), QString(), QString());
+    ds->Edit();
+    orCancel(ds, [&] {
+        QtyFld->setAsFloat(1);
+        ds->Post();
+    });
+}
+
+int TWareDetail::FindWareByCode(const QString &code)
+{
+    if (code.isEmpty() || !gWareSet || !gWareSet->DataSet()->Active())
+        return 0;
+    TDataSet *wares = gWareSet->DataSet();
+    QVariant id = wares->Lookup(QStringLiteral("Barcode"), code, QStringLiteral("Id"));
+    if (id.isNull())
+        id = wares->Lookup(QStringLiteral("Code"), code, QStringLiteral("Id"));
+    return id.isNull() ? 0 : id.toInt();
+}
+
 bool TWareDetail::ChangeWare(int WareId)
 {
     TDataSet *ds = DataSet();
@@ -438,6 +476,14 @@ TOrderDetail::TOrderDetail()
 void TOrderDetail::CalcLine()
 {
     calcAmount(PriceFld, DiscountFld, FundFld);
+}
+
+int TOrderDetail::UnitOfLine(int dlId)
+{
+    const QVariant unit = gDatabase->Scalar(
+            QStringLiteral("select UnitId from orderfrmdl where dlId=:dlId"),
+            {{QStringLiteral("dlId"), dlId}});
+    return unit.isNull() ? 0 : unit.toInt();
 }
 
 TQuotationDetail::TQuotationDetail()

@@ -1,0 +1,129 @@
+#include "docwindows/PlanBill.h"
+
+#include "controls/qxCtrls.h"
+#include "controls/qxDBCtrls.h"
+#include "controls/qxDBGrids.h"
+#include "docwindows/BillParts.h"
+#include "documents/Facade.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+using BillParts::Bind;
+using BillParts::Caption;
+
+namespace {
+
+constexpr int layoutKey = 261;
+
+} // namespace
+
+TPlanBillFrm::TPlanBillFrm(QWidget *owner)
+    : TWareBillFrm(owner)
+{
+    TAppStartCursor busy;
+    setObjectName(QStringLiteral("PlanBillFrm"));
+    setWindowTitle(QStringLiteral("销售计划"));
+
+    m_mgr = std::make_unique<TPlanMgr>();
+    BindDocument(m_mgr.get());
+    BindLines(m_mgr->Detail.get(), layoutKey);
+
+    buildHeader();
+    buildFooter();
+
+    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
+
+    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
+                                [this] { ShowWarePicker(); });
+    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
+                                [this] { DeleteLine(); });
+    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
+                                   [this] { ChangeLineWare(); });
+
+    // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
+    // to their buttons and the remark.
+    BillParts::ChainFocus({edtBizDate1, edtBatchNo1, lkpHouse1, edtTimeLimit1, edtScan1,
+                           DBGridEh1, btnAddLine1, btnDelLine1, btnChangeWare1, edtNote1});
+    SetFirstInput(edtBizDate1, DBGridEh1);
+
+    StartDocument();
+}
+
+TPlanBillFrm::~TPlanBillFrm()
+{
+    UnbindLines();
+    UnbindDocument();
+}
+
+void TPlanBillFrm::buildHeader()
+{
+    TPlanMgr &m = *m_mgr;
+    auto *grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+
+    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
+    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
+    edtBatchNo1 = new qxDBCtrls::TDBEdit(GroupBox1);
+    edtBatchNo1->setObjectName(QStringLiteral("edtBatchNo1"));
+    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
+    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
+    edtTimeLimit1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
+    edtTimeLimit1->setObjectName(QStringLiteral("edtTimeLimit1"));
+
+    grid->addWidget(Caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 0);
+    grid->addWidget(edtBizDate1, 0, 1);
+    grid->addWidget(Caption(QStringLiteral("批号"), edtBatchNo1, GroupBox1), 0, 2);
+    grid->addWidget(edtBatchNo1, 0, 3);
+    grid->addWidget(Caption(QStringLiteral("部门"), lkpHouse1, GroupBox1), 1, 0);
+    grid->addWidget(lkpHouse1, 1, 1);
+    grid->addWidget(Caption(QStringLiteral("期限"), edtTimeLimit1, GroupBox1), 1, 2);
+    grid->addWidget(edtTimeLimit1, 1, 3);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 3);
+
+    Bind(edtBizDate1, mDataSource1, m.BizDateFld);
+    Bind(edtBatchNo1, mDataSource1, m.BatchNoFld);
+    Bind(lkpHouse1, mDataSource1, m.HouseIdFld->NameFld);
+    Bind(edtTimeLimit1, mDataSource1, m.TimeLimitFld);
+}
+
+void TPlanBillFrm::buildFooter()
+{
+    auto *row = new QHBoxLayout(Panel3);
+    row->setContentsMargins(0, 6, 0, 0);
+    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
+    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
+    row->addWidget(edtNote1, 1);
+    Bind(edtNote1, mDataSource1, m_mgr->NoteFld);
+}
+
+void TPlanBillFrm::OpenBill(int Id)
+{
+    m_mgr->OpenBill(Id);
+}
+
+void TPlanBillFrm::SetEditable(bool Editable)
+{
+    // The frame also turns the whole line panel on or off with the document.
+    TWareBillFrm::SetEditable(Editable);
+    for (QPushButton *b : {btnAddLine1, btnDelLine1, btnChangeWare1})
+        b->setEnabled(Editable);
+    PaintDataControls({edtBizDate1, edtBatchNo1, lkpHouse1, edtTimeLimit1, edtNote1}, Editable);
+}
+
+void TPlanBillFrm::AppendLine()
+{
+    ShowWarePicker();
+}
+
+void TPlanBillFrm::UnitMenuClick(QAction *Item)
+{
+    if (Item)
+        SetLineUnit(Item->data().toInt());
+}

@@ -1,0 +1,196 @@
+#include "docwindows/QuotationBill.h"
+
+#include "controls/qxCtrls.h"
+#include "controls/qxDBCtrls.h"
+#include "controls/qxDBGrids.h"
+#include "docwindows/BillParts.h"
+#include "docwindows/OrderBill.h"
+#include "documents/Facade.h"
+#include "masterdata/SharedSettings.h"
+#include "platform/core/Guard.h"
+
+#include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+using BillParts::Bind;
+using BillParts::Caption;
+
+namespace {
+
+constexpr int layoutKey = 263;
+
+} // namespace
+
+TQuotationBillFrm::TQuotationBillFrm(QWidget *owner)
+    : TWareBillFrm(owner)
+{
+    TAppStartCursor busy;
+    setObjectName(QStringLiteral("QuotationBillFrm"));
+    setWindowTitle(QStringLiteral("销售报价"));
+
+    m_mgr = std::make_unique<TQuotationMgr>();
+    BindDocument(m_mgr.get());
+    BindLines(m_mgr->Detail.get(), layoutKey);
+
+    buildHeader();
+    buildFooter();
+
+    // Quoting prices is what the window is for: its price column is open to everybody. Prices
+    // and amounts show their decimals, as the quotation prints them.
+    if (!gPriceFormat.isEmpty())
+        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
+    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
+    DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
+    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
+
+    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
+                                [this] { ShowWarePicker(); });
+    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
+                                [this] { DeleteLine(); });
+    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
+                                   [this] { ChangeLineWare(); });
+    btnOrder1 = AddLineButton(QStringLiteral("生成订单"), QStringLiteral("btnOrder1"),
+                              [this] { btnOrder1Click(); });
+
+    // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
+    // to their buttons and the remark.
+    BillParts::ChainFocus({edtBizDate1, lkpClient1, edtOldCode1, lkpHouse1, lkpSaleman1,
+                           edtTimeLimit1, edtScan1, DBGridEh1, btnAddLine1, btnDelLine1,
+                           btnChangeWare1, btnOrder1, edtNote1});
+    SetFirstInput(edtBizDate1, DBGridEh1);
+
+    StartDocument();
+}
+
+TQuotationBillFrm::~TQuotationBillFrm()
+{
+    UnbindLines();
+    UnbindDocument();
+}
+
+void TQuotationBillFrm::buildHeader()
+{
+    TQuotationMgr &m = *m_mgr;
+    auto *grid = new QGridLayout(GroupBox1);
+    grid->setContentsMargins(8, 6, 8, 6);
+    grid->setHorizontalSpacing(6);
+
+    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
+    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
+    lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
+    lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    PrepareClientBox(lkpClient1);
+    Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setAutoDefault(false);
+    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    Button1->setToolTip(QStringLiteral("选择客户"));
+    // Enter walks on from the customer box instead of pressing the button.
+    Button1->setFocusPolicy(Qt::ClickFocus);
+    edtOldCode1 = new qxDBCtrls::TDBEdit(GroupBox1);
+    edtOldCode1->setObjectName(QStringLiteral("edtOldCode1"));
+    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
+    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
+    lkpSaleman1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
+    lkpSaleman1->setObjectName(QStringLiteral("lkpSaleman1"));
+    edtTimeLimit1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
+    edtTimeLimit1->setObjectName(QStringLiteral("edtTimeLimit1"));
+
+    auto *client = new QHBoxLayout;
+    client->setSpacing(2);
+    client->addWidget(lkpClient1, 1);
+    client->addWidget(Button1);
+
+    grid->addWidget(Caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 0);
+    grid->addWidget(edtBizDate1, 0, 1);
+    grid->addWidget(Caption(QStringLiteral("客户"), lkpClient1, GroupBox1), 0, 2);
+    grid->addLayout(client, 0, 3);
+    grid->addWidget(Caption(QStringLiteral("单号"), edtOldCode1, GroupBox1), 0, 4);
+    grid->addWidget(edtOldCode1, 0, 5);
+    grid->addWidget(Caption(QStringLiteral("部门"), lkpHouse1, GroupBox1), 1, 0);
+    grid->addWidget(lkpHouse1, 1, 1);
+    grid->addWidget(Caption(QStringLiteral("报价"), lkpSaleman1, GroupBox1), 1, 2);
+    grid->addWidget(lkpSaleman1, 1, 3);
+    grid->addWidget(Caption(QStringLiteral("期限"), edtTimeLimit1, GroupBox1), 1, 4);
+    grid->addWidget(edtTimeLimit1, 1, 5);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 3);
+    grid->setColumnStretch(5, 2);
+
+    Bind(edtBizDate1, mDataSource1, m.BizDateFld);
+    Bind(lkpClient1, mDataSource1, m.ClientIdFld->NameFld);
+    Bind(edtOldCode1, mDataSource1, m.OldCodeFld);
+    Bind(lkpHouse1, mDataSource1, m.HouseIdFld->NameFld);
+    Bind(lkpSaleman1, mDataSource1, m.SalemanIdFld->NameFld);
+    Bind(edtTimeLimit1, mDataSource1, m.TimeLimitFld);
+
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { Button1Click(); }); });
+}
+
+void TQuotationBillFrm::buildFooter()
+{
+    auto *row = new QHBoxLayout(Panel3);
+    row->setContentsMargins(0, 6, 0, 0);
+    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
+    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
+    row->addWidget(edtNote1, 1);
+    Bind(edtNote1, mDataSource1, m_mgr->NoteFld);
+}
+
+void TQuotationBillFrm::OpenBill(int Id)
+{
+    m_mgr->OpenBill(Id);
+}
+
+void TQuotationBillFrm::SetEditable(bool Editable)
+{
+    TWareBillFrm::SetEditable(Editable);
+    // The frame turns the whole line panel off with the document; here only the line commands
+    // go, and "生成订单" stays for every quotation shown.
+    Panel2->setEnabled(true);
+    Button1->setEnabled(Editable);
+    for (QPushButton *b : {btnAddLine1, btnDelLine1, btnChangeWare1})
+        b->setEnabled(Editable);
+    btnOrder1->setEnabled(true);
+    PaintDataControls({edtBizDate1, lkpHouse1, edtOldCode1, lkpClient1, lkpSaleman1,
+                       edtTimeLimit1, edtNote1},
+                      Editable);
+}
+
+void TQuotationBillFrm::AppendLine()
+{
+    ShowWarePicker();
+}
+
+void TQuotationBillFrm::UnitMenuClick(QAction *Item)
+{
+    if (Item)
+        SetLineUnit(Item->data().toInt());
+}
+
+void TQuotationBillFrm::Button1Click()
+{
+    ChooseClient(m_mgr->ClientIdFld);
+    // The keyboard goes on from the customer, as after choosing in the box.
+    if (lkpClient1->isEnabled())
+        lkpClient1->setFocus(Qt::OtherFocusReason);
+}
+
+TOrderBillFrm *TQuotationBillFrm::btnOrder1Click()
+{
+    // Without an owner: the order's window lives on when the quotation's window closes.
+    auto *order = new TOrderBillFrm(nullptr);
+    try {
+        order->OrderMgr()->NewFromQuotation(*m_mgr);
+    } catch (...) {
+        delete order;
+        throw;
+    }
+    BillParts::ShowBeside(order, this);
+    return order;
+}

@@ -1,0 +1,253 @@
+#include "docwindows/SalePicker.h"
+
+#include "controls/qxCtrls.h"
+#include "controls/qxDBGrids.h"
+#include "data/qxProj.h"
+#include "documents/Dblay.h"
+#include "masterdata/Picker.h"
+#include "platform/core/Guard.h"
+#include "reports/Bizlay.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int layoutKey = 255;
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+TSalePickerFrm::TSalePickerFrm(QWidget *owner)
+    : TaFrm(owner, Qt::Window)
+    , m_where(std::make_unique<TOrderWhere>())
+    , m_view(std::make_unique<TOrderProgress>())
+{
+    setObjectName(QStringLiteral("SalePickerFrm"));
+    setWindowTitle(QStringLiteral("从订单中选择货品"));
+    setWindowFlag(Qt::WindowStaysOnTopHint);
+
+    auto *outer = new QVBoxLayout(this);
+    Panel2 = new QWidget(this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    auto *bar = new QHBoxLayout(Panel2);
+    bar->setContentsMargins(0, 0, 0, 0);
+    Label1 = new QLabel(QStringLiteral("搜索(&L)"), Panel2);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    cmbItem1 = new TqxComboBox(Panel2);
+    cmbItem1->setObjectName(QStringLiteral("cmbItem1"));
+    cmbItem1->setEditable(false);
+    Label1->setBuddy(cmbItem1);
+    Label2 = new QLabel(QStringLiteral("值为(F3)"), Panel2);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    edtValue1 = new TqxEdit(Panel2);
+    edtValue1->setObjectName(QStringLiteral("edtValue1"));
+    Button1 = makeButton(Panel2, QStringLiteral("选入"), QStringLiteral("Button1"));
+    btnRefresh1 = makeButton(Panel2, QStringLiteral("刷新"), QStringLiteral("btnRefresh1"));
+    bar->addWidget(Label1);
+    bar->addWidget(cmbItem1);
+    bar->addWidget(Label2);
+    bar->addWidget(edtValue1, 1);
+    bar->addWidget(Button1);
+    bar->addWidget(btnRefresh1);
+    outer->addWidget(Panel2);
+
+    DataSource1 = new TDataSource(this);
+    DataSource1->setObjectName(QStringLiteral("DataSource1"));
+    DataSource1->setDataSet(m_view->GetDataSet());
+    DBGrid1 = new TqxDBGrid(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    DBGrid1->setOptions(DBGrid1->Options() | dgRowSelect);
+    DBGrid1->setDataSource(DataSource1);
+    DBGrid1->setTag(layoutKey);
+    DBGrid1->LoadLayout(layoutKey);
+    outer->addWidget(DBGrid1, 1);
+
+    Panel3 = new QWidget(this);
+    Panel3->setObjectName(QStringLiteral("Panel3"));
+    auto *bottom = new QHBoxLayout(Panel3);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->addWidget(new QLabel(QStringLiteral("提示: 在表格中用上下键移动记录,回车或双击选入"),
+                                 Panel3));
+    bottom->addStretch(1);
+    outer->addWidget(Panel3);
+
+    // One search field, the document code, with the choice kept from last time.
+    TDataSet *ds = m_view->GetDataSet();
+    cmbItem1->addItem(m_view->CodeFld->DisplayLabel(), int(ds->Fields().indexOf(m_view->CodeFld)));
+    cmbItem1->setCurrentIndex(0);
+    const int stored = gKeyValues->GetInt(SettingKey::SalePickerSearchField);
+    if (stored >= 0 && stored < cmbItem1->count())
+        cmbItem1->setCurrentIndex(stored);
+    connect(cmbItem1, &QComboBox::activated, this,
+            [this](int index) { Guarded(this, [&] { cmbItem1Select(index); }); });
+    connect(edtValue1, &QLineEdit::textChanged, this,
+            [this] { Guarded(this, [this] { edtValue1Change(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { Button1Click(); }); });
+    connect(btnRefresh1, &QPushButton::clicked, this,
+            [this] { Guarded(this, [this] { btnRefresh1Click(); }); });
+    connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { Guarded(this, [this] { Button1Click(); }); });
+
+    setTabOrder(cmbItem1, edtValue1);
+    setTabOrder(edtValue1, DBGrid1);
+    // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    resize(860, 380);
+}
+
+TSalePickerFrm::~TSalePickerFrm()
+{
+    // The grid goes before the result it shows.
+    delete DBGrid1;
+    DataSource1->setDataSet(nullptr);
+}
+
+void TSalePickerFrm::ShowForClient(int ClientId)
+{
+    if (ClientId != m_where->ClientIdFld->AsInteger()) {
+        m_where->ClientIdFld->setAsInteger(ClientId);
+        m_where->UnFinishedFld->setAsBoolean(true);
+        btnRefresh1Click();
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void TSalePickerFrm::btnRefresh1Click()
+{
+    m_view->Query(m_where.get());
+    // The search typed before applies to the new list too.
+    edtValue1Change();
+}
+
+void TSalePickerFrm::Button1Click()
+{
+    TDataSet *ds = m_view->GetDataSet();
+    if (!ds->Active() || ds->IsEmpty())
+        return;
+    if (!m_detail) {
+        accept();
+        return;
+    }
+    // The quantity still to deliver, in the order line's own packaging unit; an order line
+    // without a discount sells undiscounted.
+    const double discount = m_view->DiscountFld->IsNull() ? 1.0 : m_view->DiscountFld->AsFloat();
+    m_detail->AddLine(m_view->WareIdFld->AsInteger(), m_view->WareColorFld->AsString(),
+                      m_view->WareSizeFld->AsString(), m_view->WarePropFld->AsString(),
+                      m_view->ResidualQtyFld->AsFloat(), m_view->PriceFld->AsFloat(), discount,
+                      QString(), TOrderDetail::UnitOfLine(m_view->OrderdlIdFld->AsInteger()));
+}
+
+void TSalePickerFrm::edtValue1Change()
+{
+    TDataSet *ds = m_view->GetDataSet();
+    if (!ds->Active())
+        return;
+    ds->setFiltered(false);
+    const QString text = edtValue1->text();
+    const int index = cmbItem1->currentData().isValid() ? cmbItem1->currentData().toInt() : -1;
+    if (text.isEmpty() || index < 0 || index >= ds->FieldCount())
+        return;
+    // The typed text matches itself: a quote or a percent sign is no pattern.
+    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
+    ds->setFiltered(true);
+}
+
+void TSalePickerFrm::cmbItem1Select(int index)
+{
+    gKeyValues->SetInt(SettingKey::SalePickerSearchField, index);
+    edtValue1Change();
+}
+
+void TSalePickerFrm::focusSearch()
+{
+    edtValue1->setFocus(Qt::ShortcutFocusReason);
+    edtValue1->selectAll();
+}
+
+bool TSalePickerFrm::formKeyDown(const QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
+        focusSearch();
+        return true;
+    }
+    return false;
+}
+
+bool TSalePickerFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return TaFrm::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (formKeyDown(key))
+        return true;
+    if (watched == edtValue1) {
+        if (PickerKeys::isPlainEnter(key)) {
+            edtValue1->selectAll();
+            return true;
+        }
+        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
+            if (!m_view->GetDataSet()->IsEmpty())
+                DBGrid1->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    } else if (watched == DBGrid1) {
+        if (PickerKeys::isPlainEnter(key)) {
+            Button1->click();
+            return true;
+        }
+        if (PickerKeys::typesCharacter(key) && PickerKeys::typeIntoSearch(key, edtValue1))
+            return true;
+    }
+    return TaFrm::eventFilter(watched, event);
+}
+
+void TSalePickerFrm::keyPressEvent(QKeyEvent *event)
+{
+    if (formKeyDown(event)) {
+        event->accept();
+        return;
+    }
+    TaFrm::keyPressEvent(event);
+}
+
+bool TSalePickerFrm::event(QEvent *event)
+{
+    const bool done = TaFrm::event(event);
+    if (event->type() == QEvent::WindowActivate)
+        edtValue1->setFocus(Qt::ActiveWindowFocusReason);
+    return done;
+}
+
+void TSalePickerFrm::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (m_detail) {
+        // Beside a delivery note: low on the screen, so the note's lines stay in sight.
+        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
+            const QRect frame = frameGeometry();
+            const int bottom = screen->geometry().bottom() - 30;
+            move(frame.left(), bottom - frame.height() + 1);
+        }
+    } else {
+        resize(width(), 500);
+    }
+    edtValue1->setFocus(Qt::OtherFocusReason);
+}
