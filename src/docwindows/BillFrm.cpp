@@ -11,10 +11,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -402,12 +406,16 @@ void TBillFrm::DataStateChange(TDataSource *Sender)
 
 void TBillFrm::SetBrowseState()
 {
-    enterState(TBillState::Browse);
+    // The document tells "opened" also after a document it could not find; the window then
+    // shows nothing, and says so.
+    enterState(hasRecord() ? TBillState::Browse : TBillState::Closed);
 }
 
 void TBillFrm::SetNewState()
 {
     enterState(TBillState::New);
+    if (isVisible())
+        FocusFirstInput();
 }
 
 void TBillFrm::SetClosedState()
@@ -417,6 +425,24 @@ void TBillFrm::SetClosedState()
 
 void TBillFrm::SetEditable(bool)
 { }
+
+void TBillFrm::PrepareClientBox(QComboBox *box)
+{
+    auto *view = new QTableView(box);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setShowGrid(true);
+    view->verticalHeader()->hide();
+    view->horizontalHeader()->setStretchLastSection(true);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    box->setView(view);
+    box->setMaxVisibleItems(12);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(16);
+    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
+        model->setHorizontalHeaderLabels({QStringLiteral("客户名称")});
+}
 
 void TBillFrm::PaintDataControls(const QList<QWidget *> &controls, bool editable)
 {
@@ -437,6 +463,28 @@ void TBillFrm::HelpAction1Execute()
 void TBillFrm::ExitAction1Execute()
 {
     close();
+}
+
+void TBillFrm::SetFirstInput(QWidget *whenEditable, QWidget *whenReadOnly)
+{
+    m_firstInput = whenEditable;
+    m_readOnlyInput = whenReadOnly;
+}
+
+void TBillFrm::FocusFirstInput()
+{
+    QWidget *target = m_editable ? m_firstInput.data() : m_readOnlyInput.data();
+    if (target && target->isEnabled())
+        target->setFocus(Qt::OtherFocusReason);
+}
+
+void TBillFrm::showEvent(QShowEvent *event)
+{
+    TaFrm::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FocusFirstInput();
+    }
 }
 
 void TBillFrm::setSettingsMenu(QMenu *menu)

@@ -22,9 +22,11 @@
 
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <functional>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -166,12 +168,23 @@ protected:
     // The colours of a window's data controls: the window colour when they can be changed,
     // cream when they cannot.
     static void PaintDataControls(const QList<QWidget *> &controls, bool editable);
+    // A customer box as the document windows show it: a list twelve rows high under a title,
+    // with lines between the columns, and a width that does not depend on the names (a firm of
+    // 20,000 customers would otherwise measure every name each time a window opens).
+    static void PrepareClientBox(QComboBox *box);
     // Lets go of the document before the window goes (descendants call it in their destructor,
     // before they free the document).
     void UnbindDocument();
 
     // The menu of the "设置" button (the line grid's menu in goods windows).
     void setSettingsMenu(QMenu *menu);
+
+    // Where the keyboard starts: the first input of a document the operator may change, and
+    // what takes the focus when it may not. The window goes there when it first shows and when
+    // a new document starts.
+    void SetFirstInput(QWidget *whenEditable, QWidget *whenReadOnly = nullptr);
+    void FocusFirstInput();
+    void showEvent(QShowEvent *event) override;
 
 private:
     QAction *makeAction(const QString &caption, const QString &name, int image);
@@ -188,4 +201,7 @@ private:
     TBillState m_state = TBillState::Closed;
     bool m_editable = false;
     QHash<QAction *, std::function<void()>> m_handlers;
+    QPointer<QWidget> m_firstInput;
+    QPointer<QWidget> m_readOnlyInput;
+    bool m_shown = false;
 };

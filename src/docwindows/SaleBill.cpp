@@ -13,13 +13,10 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QStandardItemModel>
-#include <QTableView>
 
 namespace {
 
@@ -35,24 +32,6 @@ QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
     label->setBuddy(buddy);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
-}
-
-// The customer list drops down twelve rows high under a title, with lines between the
-// columns; the columns can be widened.
-void customerDropDown(QComboBox *box)
-{
-    auto *view = new QTableView(box);
-    view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    view->setSelectionMode(QAbstractItemView::SingleSelection);
-    view->setShowGrid(true);
-    view->verticalHeader()->hide();
-    view->horizontalHeader()->setStretchLastSection(true);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    box->setView(view);
-    box->setMaxVisibleItems(12);
-    if (auto *model = qobject_cast<QStandardItemModel *>(box->model()))
-        model->setHorizontalHeaderLabels({QStringLiteral("客户名称")});
 }
 
 } // namespace
@@ -88,6 +67,17 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
     btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
                                    [this] { ChangeLineWare(); });
 
+    // From the lines on to their buttons, then the footer.
+    QWidget *previous = DBGridEh1;
+    for (QWidget *next : {static_cast<QWidget *>(btnPickOrder1), static_cast<QWidget *>(btnAddLine1),
+                          static_cast<QWidget *>(btnDelLine1), static_cast<QWidget *>(btnChangeWare1),
+                          static_cast<QWidget *>(DBComboBox1), static_cast<QWidget *>(DBEdit1),
+                          static_cast<QWidget *>(DBEdit2), static_cast<QWidget *>(DBEdit4),
+                          static_cast<QWidget *>(DBEdit5), static_cast<QWidget *>(edtNote1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
+
     StartDocument();
 }
 
@@ -111,7 +101,7 @@ void TSaleBillFrm::buildHeader()
     edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
     lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
     lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
-    customerDropDown(lkpClient1);
+    PrepareClientBox(lkpClient1);
     Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -173,6 +163,7 @@ void TSaleBillFrm::buildHeader()
     setTabOrder(lkpType1, DBEdit3);
     setTabOrder(DBEdit3, edtScan1);
     setTabOrder(edtScan1, DBGridEh1);
+    SetFirstInput(lkpSaleman1, DBGridEh1);
 }
 
 void TSaleBillFrm::buildFooter()
