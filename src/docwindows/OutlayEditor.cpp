@@ -49,6 +49,7 @@ TOutlayEditorFrm::TOutlayEditorFrm(QWidget *owner)
     setTabOrder(lkpClient1, lkpSaleman1);
     setTabOrder(lkpSaleman1, lkpHouse1);
     setTabOrder(lkpHouse1, edtNote1);
+    SetFirstInput(lkpItem1);
     resize(560, 500);
 
     StartDocument();

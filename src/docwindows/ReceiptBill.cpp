@@ -94,6 +94,7 @@ void TReceiptBillFrm::buildHeader()
     edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
     lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
     lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    PrepareClientBox(lkpClient1);
     Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -269,6 +270,8 @@ void TReceiptBillFrm::buildFooter()
     setTabOrder(edtNote1, DBGridEh1);
     setTabOrder(DBGridEh1, lkpBank1);
     setTabOrder(lkpBank1, lkpHandman1);
+    // A receipt starts with whom the money came from; one that cannot change with its lines.
+    SetFirstInput(lkpClient1, DBGridEh1);
 }
 
 void TReceiptBillFrm::OpenBill(int Id)

@@ -50,6 +50,7 @@ TShldEditorFrm::TShldEditorFrm(QWidget *owner)
     edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
     edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
     lkpClient1 = NewLookup(QStringLiteral("lkpClient1"));
+    PrepareClientBox(lkpClient1);
     Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setAutoDefault(false);
@@ -163,6 +164,7 @@ TShldinEditorFrm::TShldinEditorFrm(QWidget *owner)
     setTabOrder(lkpItem1, edtFund1);
     setTabOrder(edtFund1, lkpHandman1);
     setTabOrder(lkpHandman1, edtNote1);
+    SetFirstInput(lkpClient1);
 
     StartDocument();
 }
