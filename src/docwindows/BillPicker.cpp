@@ -1,6 +1,7 @@
 #include "docwindows/BillPicker.h"
 
 #include "controls/qxCtrls.h"
+#include "controls/GridLayoutStore.h"
 #include "controls/qxDBGrids.h"
 #include "data/BillOpener.h"
 #include "data/Dialogs.h"
@@ -103,7 +104,7 @@ TBillPickerFrm::TBillPickerFrm(QWidget *owner)
     // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
     for (QWidget *w : findChildren<QWidget *>())
         w->installEventFilter(this);
-    resize(820, 360);
+    resize(1060, 360);
 }
 
 TBillPickerFrm::~TBillPickerFrm()
@@ -114,11 +115,23 @@ TBillPickerFrm::~TBillPickerFrm()
     DataSource1->setDataSet(nullptr);
 }
 
-void TBillPickerFrm::setList(TDataSet *list, TField *searchField)
+void TBillPickerFrm::setList(TDataSet *list, TField *searchField, const QStringList &unarranged)
 {
     m_list = list;
     DataSource1->setDataSet(list);
-    DBGrid1->LoadLayout(layoutKey);
+    const QString layout = loadGridLayout(layoutKey);
+    DBGrid1->ApplyLayoutText(layout);
+    // A list nobody arranged yet: names and remarks as wide as their fields would push the
+    // amounts at its right out of sight.
+    if (layout.isEmpty()) {
+        const int widest = DBGrid1->CharsToPixels(12);
+        for (TColumnEh *column : DBGrid1->Columns()) {
+            if (column->Width() > widest)
+                column->setWidth(widest);
+            if (unarranged.contains(column->FieldName(), Qt::CaseInsensitive))
+                column->setVisible(false);
+        }
+    }
     cmbItem1->clear();
     if (searchField)
         cmbItem1->addItem(searchField->DisplayLabel(), searchField->FieldName());
@@ -235,7 +248,13 @@ TPayPickerFrm::TPayPickerFrm(QWidget *owner)
     , m_view(std::make_unique<TSaleGathering>())
 {
     setObjectName(QStringLiteral("PayPickerFrm"));
-    setList(m_view->GetDataSet(), m_view->CodeFld);
+    // The notes' inner number and the customer's contact details (the same on every row) are
+    // out of the way until the user asks for them in the column choice.
+    setList(m_view->GetDataSet(), m_view->CodeFld,
+            {QStringLiteral("Id"), QStringLiteral("ClientLinkman"), QStringLiteral("ClientTel"),
+             QStringLiteral("ClientFax"), QStringLiteral("ClientAddress"),
+             QStringLiteral("ClientZip"), QStringLiteral("ClientBank"),
+             QStringLiteral("ClientBankId")});
 
     TqxPopupMenu *menu = DBGrid1->PopupMenuQx();
     AddMenuItem(menu, QStringLiteral("-"), true);

@@ -48,8 +48,10 @@ public:
     virtual void Choose() = 0;
 
 protected:
-    // The list the picker shows and the field the search box offers.
-    void setList(TDataSet *list, TField *searchField);
+    // The list the picker shows and the field the search box offers. Until the user saves a
+    // layout of the grid, no column is wider than 12 characters and the columns of the fields
+    // named in unarranged are hidden.
+    void setList(TDataSet *list, TField *searchField, const QStringList &unarranged = {});
     TDataSet *List() const { return m_list; }
     // The condition the list keeps while a search narrows it further; empty for none.
     virtual QString KeptFilter() const { return QString(); }

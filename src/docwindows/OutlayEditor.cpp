@@ -50,7 +50,7 @@ TOutlayEditorFrm::TOutlayEditorFrm(QWidget *owner)
     setTabOrder(lkpSaleman1, lkpHouse1);
     setTabOrder(lkpHouse1, edtNote1);
     SetFirstInput(lkpItem1);
-    resize(560, 500);
+    resize(900, 500);
 
     StartDocument();
 }

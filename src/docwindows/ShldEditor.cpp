@@ -67,7 +67,8 @@ TShldEditorFrm::TShldEditorFrm(QWidget *owner)
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { Button1Click(); }); });
-    resize(560, 420);
+    // Wide enough for the whole status bar (code, maker, times, approver).
+    resize(900, 420);
 }
 
 TShldEditorFrm::~TShldEditorFrm() = default;
