@@ -1,6 +1,9 @@
 #include "data/RepDesigner.h"
 #include "data/Reporter.h"
+#include "docwindows/DocWindows.h"
 #include "docwindows/Finders.h"
+#include "docwindows/MoneyWindows.h"
+#include "docwindows/OrderWindows.h"
 #include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
@@ -44,6 +47,10 @@ void RegisterWindows()
     InstallReportDesigner();
     Commands::Register(QStringLiteral("选项"),
                        [](QWidget *owner) { TOptionSettingFrm::Execute(owner); });
+    // The document windows: their menu commands and the kinds the document opener serves.
+    InstallGoodsBillWindows(&Commands::Register);
+    InstallOrderWindows(&Commands::Register);
+    InstallMoneyWindows(&Commands::Register);
 }
 
 // The shared data every window reads, one splash step each: the goods captions and price
