@@ -1,6 +1,8 @@
 #include "docwindows/BillFrm.h"
 
+#include "controls/GridLayoutStore.h"
 #include "controls/qxCtrls.h"
+#include "controls/qxDBGrids.h"
 #include "data/Dialogs.h"
 #include "data/Operators.h"
 #include "documents/DblayOps.h"
@@ -89,6 +91,32 @@ double RoundHalfEven(double value)
     if (fraction > 0.5)
         return lower + 1;
     return std::fmod(lower, 2.0) == 0 ? lower : lower + 1;
+}
+
+void LoadLayoutOr(TqxDBGrid *grid, int key, const QList<QPair<QString, int>> &shown)
+{
+    const QString stored = loadGridLayout(key);
+    if (!stored.isEmpty()) {
+        grid->ApplyLayoutText(stored);
+        return;
+    }
+    grid->BuildColumns();
+    QStringList present;
+    for (const TColumnEh *c : grid->Columns())
+        present << c->FieldName().toLower();
+    QString text;
+    QStringList named;
+    for (const auto &[name, width] : shown) {
+        if (!present.contains(name.toLower()))
+            continue;
+        text += QStringLiteral("%1=True%2\r\n").arg(name).arg(width);
+        named << name.toLower();
+    }
+    for (const TColumnEh *c : grid->Columns()) {
+        if (!named.contains(c->FieldName().toLower()))
+            text += QStringLiteral("%1=False%2\r\n").arg(c->FieldName()).arg(c->Width());
+    }
+    grid->ApplyLayoutText(text);
 }
 
 TAppStartCursor::TAppStartCursor()
@@ -468,8 +496,13 @@ void TBillFrm::PaintDataControls(const QList<QWidget *> &controls, bool editable
 {
     const QColor colour = editable ? QApplication::palette().color(QPalette::Base)
                                    : VclColor(clCream);
-    for (QWidget *w : controls)
-        SetControlColor(w, colour);
+    for (QWidget *w : controls) {
+        // The control the user is in keeps the colour that shows the focus.
+        if (w->hasFocus())
+            PaintFocusColor(w, true, !editable);
+        else
+            SetControlColor(w, colour);
+    }
 }
 
 // ------------------------------------------------------------------------------------------

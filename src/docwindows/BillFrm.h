@@ -37,6 +37,7 @@ class TBillOps;
 class TClientIdFld;
 class TDataSource;
 class TDBText;
+class TqxDBGrid;
 class TField;
 
 // The state a document window shows; the status bar names it.
@@ -48,6 +49,11 @@ QString BillStateWord(TBillState state);
 // The nearest whole number; a value exactly half-way goes to the even one (2.5 -> 2,
 // 3.5 -> 4, -2.5 -> -2).
 double RoundHalfEven(double value);
+
+// Loads the grid's layout stored under the key; while none is stored, the grid shows the columns
+// named, in that order and with those widths in pixels, and hides every other (the user can
+// show them with the column chooser).
+void LoadLayoutOr(TqxDBGrid *grid, int key, const QList<QPair<QString, int>> &shown);
 
 // The "working" cursor while a document window is built; restored when it goes, also when the
 // construction fails.

@@ -83,7 +83,15 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
         previous = next;
     }
 
-    StartDocument();
+    try {
+        StartDocument();
+    } catch (...) {
+        // Without a note to show and without the right to start one the window is not made;
+        // the frame lets go of the note before the note goes.
+        UnbindLines();
+        UnbindDocument();
+        throw;
+    }
 }
 
 TSaleBillFrm::~TSaleBillFrm()

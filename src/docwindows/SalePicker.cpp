@@ -3,6 +3,7 @@
 #include "controls/qxCtrls.h"
 #include "controls/qxDBGrids.h"
 #include "data/qxProj.h"
+#include "docwindows/BillFrm.h"
 #include "documents/Dblay.h"
 #include "masterdata/Picker.h"
 #include "platform/core/Guard.h"
@@ -74,7 +75,16 @@ TSalePickerFrm::TSalePickerFrm(QWidget *owner)
     DBGrid1->setOptions(DBGrid1->Options() | dgRowSelect);
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(layoutKey);
-    DBGrid1->LoadLayout(layoutKey);
+    // Until the user saves a layout: the order, the goods and what is left to deliver.
+    LoadLayoutOr(DBGrid1, layoutKey,
+                 {{QStringLiteral("Code"), 90},        {QStringLiteral("BizDate"), 80},
+                  {QStringLiteral("WareCode"), 80},    {QStringLiteral("WareName"), 150},
+                  {QStringLiteral("WarePartNo"), 90},  {QStringLiteral("WareColor"), 50},
+                  {QStringLiteral("WareSize"), 50},    {QStringLiteral("WareProp"), 50},
+                  {QStringLiteral("UnitName"), 64},    {QStringLiteral("OrderQty"), 64},
+                  {QStringLiteral("CompleteQty"), 64}, {QStringLiteral("ResidualQty"), 64},
+                  {QStringLiteral("Price"), 70},       {QStringLiteral("Discount"), 46},
+                  {QStringLiteral("TimeLimit"), 80},   {QStringLiteral("dlNote"), 110}});
     outer->addWidget(DBGrid1, 1);
 
     Panel3 = new QWidget(this);

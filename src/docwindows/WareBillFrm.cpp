@@ -1,7 +1,6 @@
 #include "docwindows/WareBillFrm.h"
 
 #include "controls/qxCtrls.h"
-#include "controls/GridLayoutStore.h"
 #include "controls/qxDBGrids.h"
 #include "data/Operators.h"
 #include "documents/Dblay.h"
@@ -56,37 +55,6 @@ private:
     TWareBillFrm *m_window;
     TWareDetail *m_lines;
 };
-
-// The columns of a goods document's lines while the user has saved no layout of their own: what
-// the goods is, the line's attributes and its figures. The keys, and the goods' particulars that
-// the goods list shows anyway, wait in the column chooser.
-QString defaultLineLayout(TqxDBGrid *grid)
-{
-    static const QList<QPair<QString, int>> shown = {
-            {QStringLiteral("WareCode"), 80},  {QStringLiteral("WareName"), 150},
-            {QStringLiteral("WarePartNo"), 90}, {QStringLiteral("WareColor"), 50},
-            {QStringLiteral("WareSize"), 50},  {QStringLiteral("WareProp"), 50},
-            {QStringLiteral("UnitName"), 64},  {QStringLiteral("Qty"), 60},
-            {QStringLiteral("Price"), 70},     {QStringLiteral("Discount"), 46},
-            {QStringLiteral("Fund"), 80},      {QStringLiteral("dlNote"), 110}};
-    grid->BuildColumns();
-    QStringList present;
-    for (const TColumnEh *c : grid->Columns())
-        present << c->FieldName().toLower();
-    QString text;
-    QStringList named;
-    for (const auto &[name, width] : shown) {
-        if (!present.contains(name.toLower()))
-            continue;
-        text += QStringLiteral("%1=True%2\r\n").arg(name).arg(width);
-        named << name.toLower();
-    }
-    for (const TColumnEh *c : grid->Columns()) {
-        if (!named.contains(c->FieldName().toLower()))
-            text += QStringLiteral("%1=False%2\r\n").arg(c->FieldName()).arg(c->Width());
-    }
-    return text;
-}
 
 } // namespace
 
@@ -195,9 +163,17 @@ void TWareBillFrm::BindLines(TWareDetail *lines, int layoutKey)
 {
     m_lines = lines;
     dDataSource1->setDataSet(lines->DataSet());
+    // Until the user saves a layout of their own, the lines show what the goods is, the line's
+    // attributes and its figures; the keys, and the goods' particulars that the goods list
+    // shows anyway, wait in the column chooser.
     DBGridEh1->setTag(layoutKey);
-    const QString stored = loadGridLayout(layoutKey);
-    DBGridEh1->ApplyLayoutText(stored.isEmpty() ? defaultLineLayout(DBGridEh1) : stored);
+    LoadLayoutOr(DBGridEh1, layoutKey,
+                 {{QStringLiteral("WareCode"), 80},  {QStringLiteral("WareName"), 150},
+                  {QStringLiteral("WarePartNo"), 90}, {QStringLiteral("WareColor"), 50},
+                  {QStringLiteral("WareSize"), 50},  {QStringLiteral("WareProp"), 50},
+                  {QStringLiteral("UnitName"), 64},  {QStringLiteral("Qty"), 60},
+                  {QStringLiteral("Price"), 70},     {QStringLiteral("Discount"), 46},
+                  {QStringLiteral("Fund"), 80},      {QStringLiteral("dlNote"), 110}});
     m_lineTarget = std::make_unique<TWindowLines>(this, lines);
     if (m_warePicker)
         m_warePicker->setDetail(m_lineTarget.get());

@@ -434,6 +434,18 @@ private Q_SLOTS:
         QVERIFY(f.errors.isEmpty());
     }
 
+    // Without any note and without the right to start one, the window is not made: the rights
+    // message, nothing else.
+    void noNoteAndNoRight()
+    {
+        FacadeFixture::logInAs(QStringLiteral("lisi"), {17});
+        MessageRecorder messages;
+        QVERIFY_THROWS_EXCEPTION(EAbort, new TSaleBillFrm);
+        QCOMPARE(shown(messages),
+                 QStringList({"对不起,您没有该功能的操作权限,请与管理员联系(16)."}));
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+    }
+
     // Browsing walks the notes; at either end the same note shows again.
     void browsing()
     {

@@ -173,6 +173,28 @@ private Q_SLOTS:
         QVERIFY(!w->txtCheckTime1->text().isEmpty());
     }
 
+    // Until a layout is saved the lines show the goods, their attributes and figures; a saved
+    // layout is what the next window shows.
+    void lineLayout()
+    {
+        auto shownCaptions = [](TqxDBGrid *grid) {
+            QStringList captions;
+            for (const TColumnEh *c : grid->Columns())
+                if (c->Visible())
+                    captions << c->Field()->DisplayLabel();
+            return captions;
+        };
+        TSaleBillFrm *w = f.openWindow();
+        QCOMPARE(shownCaptions(w->DBGridEh1),
+                 QStringList({"货号", "品名", "规格", "颜色", "材料", "图号", "包装单位", "数量",
+                              "单价", "折率", "金额", "备注"}));
+        w->DBGridEh1->FindColumn(w->SaleMgr()->Detail->WareIdFld->PartNoFld)->setVisible(false);
+        QVERIFY(w->DBGridEh1->SaveLayout(2));
+        TSaleBillFrm *next = f.openWindow();
+        QVERIFY(!shownCaptions(next->DBGridEh1).contains(QStringLiteral("规格")));
+        QCOMPARE(shownCaptions(next->DBGridEh1).size(), 11);
+    }
+
     // The carriers come from option list 2, one per line.
     void carriers()
     {
