@@ -267,7 +267,10 @@ TDBEdit::TDBEdit(QWidget *parent)
     m_link->OnDataChange = [this] {
         TField *f = Field();
         setMaxLength(lineEditLimit(m_link));
-        setText(f ? f->AsString() : QString());
+        // A box that only shows its value (a total) shows it as the field formats it; a box
+        // the user types into holds the plain value it writes back.
+        const bool showOnly = m_link->ReadOnly() || (f && f->ReadOnly());
+        setText(f ? (showOnly ? f->DisplayText() : f->AsString()) : QString());
     };
     m_link->OnUpdateData = [this] { m_link->TargetField()->setAsString(text()); };
     m_link->OnEditingChange = [this] { QLineEdit::setReadOnly(!m_link->CanModify()); };

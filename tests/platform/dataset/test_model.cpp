@@ -475,8 +475,14 @@ void TestModel::readOnlyWidgets()
     text.setDataSource(&src);
     text.setDataField("Qty");
     g.Qty->setDisplayFormat("0.00");
+    // A box that only shows a number (a document's total) shows it formatted.
+    TDBEdit total;
+    total.setReadOnlyFlag(true);
+    total.setDataSource(&src);
+    total.setDataField("Qty");
     g.ds.Next();
     QCOMPARE(text.text(), QStringLiteral("3.00"));
+    QCOMPARE(total.text(), QStringLiteral("3.00"));
     TDBEdit name;
     name.setDataSource(&src);
     name.setDataField("Name");
