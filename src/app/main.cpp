@@ -7,6 +7,7 @@
 #include "masterdata/Picker.h"
 #include "masterdata/SharedSettings.h"
 #include "masterdata/Uis.h"
+#include "maintenance/BackupCommand.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 
@@ -69,6 +70,9 @@ void RegisterStartupLoaders()
 
 int main(int argc, char *argv[])
 {
+    // "pelmar --backup FOLDER": a verified backup for an administrator's cron job, no window.
+    if (IsBackupCommand(argc, argv))
+        return RunBackupCommand(argc, argv);
     RegisterWindows();
     RegisterStartupLoaders();
     return RunApplication(argc, argv);
