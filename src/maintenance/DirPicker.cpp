@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -73,10 +74,24 @@ TDirPickerFrm::TDirPickerFrm(QWidget *parent)
     layout->addWidget(Label2);
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Change(); });
+    // The model reads folders in the background: the folders on the way to the current one
+    // are opened as they arrive, until its own folder has been read.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &loaded) {
+        if (m_pending.isEmpty())
+            return;
+        applyPending();
+        if (loaded == QFileInfo(m_pending).absolutePath() || loaded == m_pending)
+            m_pending.clear();
+    });
     connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &current) {
-                if (current.isValid())
-                    Label2->setText(QDir::toNativeSeparators(m_model->filePath(current)));
+                if (!current.isValid())
+                    return;
+                const QString path = m_model->filePath(current);
+                // The user went elsewhere: the folder of the start is no longer wanted.
+                if (path != m_pending)
+                    m_pending.clear();
+                Label2->setText(QDir::toNativeSeparators(path));
             });
     DriveComboBox1Change();
 }
@@ -90,12 +105,32 @@ void TDirPickerFrm::DriveComboBox1Change()
 
 void TDirPickerFrm::setCurrentFolder(const QString &dir)
 {
-    const QModelIndex index = m_model->index(dir);
-    if (index.isValid()) {
-        DirectoryListBox1->setCurrentIndex(index);
-        DirectoryListBox1->scrollTo(index);
-    }
+    m_pending = dir;
+    applyPending();
     Label2->setText(QDir::toNativeSeparators(dir));
+}
+
+void TDirPickerFrm::applyPending()
+{
+    const QModelIndex index = m_pending.isEmpty() ? QModelIndex() : m_model->index(m_pending);
+    if (!index.isValid())
+        return;
+    for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+        DirectoryListBox1->expand(parent);
+    DirectoryListBox1->setCurrentIndex(index);
+    DirectoryListBox1->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
+void TDirPickerFrm::showEvent(QShowEvent *event)
+{
+    TADlgFrm::showEvent(event);
+    // Once laid out, the view can show where the current folder is.
+    const QString pending = m_pending;
+    QTimer::singleShot(0, this, [this, pending] {
+        if (m_pending.isEmpty())
+            m_pending = pending;
+        applyPending();
+    });
 }
 
 void TDirPickerFrm::SetDirectory(const QString &dir)

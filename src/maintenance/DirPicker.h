@@ -29,9 +29,16 @@ public:
 
     void DriveComboBox1Change();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void setCurrentFolder(const QString &dir);
+    // Opens the folders down to m_pending and makes it current.
+    void applyPending();
     QFileSystemModel *m_model;
+    // The folder to show as current once the model has read its way down to it.
+    QString m_pending;
 };
 
 // The folder choice: `dir` becomes the folder confirmed in the picker, or stays `initial`

@@ -1,9 +1,14 @@
 #include "maintenance/Maintenance.h"
 
+#include "data/Database.h"
 #include "maintenance/Backup.h"
 #include "maintenance/ClearData.h"
 #include "maintenance/Migration.h"
 #include "shell/Commands.h"
+#include "shell/main.h"
+
+#include <QLabel>
+#include <QStatusBar>
 
 void InstallMaintenance()
 {
@@ -15,4 +20,11 @@ void InstallMaintenance()
                        [](QWidget *owner) { ShowBackupSettings(owner); });
     Commands::Register(QStringLiteral("数据迁移"), [](QWidget *owner) { ShowMigration(owner); });
     SetAutoBackupHook([] { BackupOnExit(); });
+    // After a move the status line names the new database.
+    SetSwitchedHook([] {
+        auto *bar = mainFrm ? mainFrm->findChild<QStatusBar *>(QStringLiteral("StatusBar1"))
+                            : nullptr;
+        if (auto *source = bar ? bar->findChild<QLabel *>() : nullptr)
+            source->setText(gDatabase->GetDataSource());
+    });
 }

@@ -24,6 +24,7 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
@@ -54,7 +55,18 @@ QString suggestedFile()
     return file;
 }
 
+TSwitchedHook &switchedHook()
+{
+    static TSwitchedHook hook;
+    return hook;
+}
+
 } // namespace
+
+TSwitchedHook SetSwitchedHook(TSwitchedHook hook)
+{
+    return std::exchange(switchedHook(), std::move(hook));
+}
 
 void SwitchToTarget(const TMigrationTarget &target, const QString &iniFile)
 {
@@ -92,6 +104,8 @@ void SwitchToTarget(const TMigrationTarget &target, const QString &iniFile)
         throw EBackupError(cfg.errorText() + QStringLiteral("\r\n程序继续使用原来的数据库."));
     }
     ReloadCachedData();
+    if (switchedHook())
+        switchedHook()();
 }
 
 // TMigrationFrm --------------------------------------------------------------------------------
@@ -104,19 +118,17 @@ TMigrationFrm::TMigrationFrm(QWidget *parent, const QString &iniFile)
     setWindowTitle(QStringLiteral("数据迁移"));
 
     auto *column = new QVBoxLayout(ClientArea());
+    // Lines broken by hand: a label that wraps itself makes the window too short for it.
     auto *intro = new QLabel(
-            QStringLiteral(
-                    "把当前数据库的全部数据(所有数据表和记录, 连同编号)复制到另一种数据库: "
-                    "本地数据库文件的数据可以迁移到 PostgreSQL 数据库服务器, 供多台电脑共用; "
-                    "服务器上的数据也可以复制成一个本地数据库文件, 带到笔记本电脑上使用."),
+            QStringLiteral("把当前数据库的全部数据(所有数据表和记录, 连同编号)复制到另一种数据库:\n"
+                           "本地数据库文件 → PostgreSQL 数据库服务器, 供多台电脑共用;\n"
+                           "PostgreSQL 数据库服务器 → 本地数据库文件, 带到笔记本电脑上使用."),
             ClientArea());
-    intro->setWordWrap(true);
     column->addWidget(intro);
     auto *sourceRow = new QHBoxLayout;
     sourceRow->addWidget(new QLabel(QStringLiteral("当前数据库:"), ClientArea()));
     lblSource1 = new QLabel(ClientArea());
     lblSource1->setObjectName(QStringLiteral("lblSource1"));
-    lblSource1->setWordWrap(true);
     sourceRow->addWidget(lblSource1, 1);
     column->addLayout(sourceRow);
 
@@ -154,7 +166,6 @@ TMigrationFrm::TMigrationFrm(QWidget *parent, const QString &iniFile)
         auto *note = new QLabel(
                 QStringLiteral("目标数据库必须是空的; 还不存在时自动创建(需要创建数据库的权限)."),
                 group);
-        note->setWordWrap(true);
         form->addRow(note);
     } else {
         group->setTitle(QStringLiteral("复制成本地数据库文件"));
@@ -168,7 +179,6 @@ TMigrationFrm::TMigrationFrm(QWidget *parent, const QString &iniFile)
         row->addWidget(btnFile1);
         form->addRow(QStringLiteral("数据库文件:"), row);
         auto *note = new QLabel(QStringLiteral("必须是一个新的文件, 已有的文件不会被覆盖."), group);
-        note->setWordWrap(true);
         form->addRow(note);
         connect(btnFile1, &QPushButton::clicked, this,
                 [this] { Guarded(this, [this] { btnFile1Click(); }); });
@@ -197,7 +207,8 @@ TMigrationFrm::TMigrationFrm(QWidget *parent, const QString &iniFile)
 
     lblSummary1 = new QLabel(ClientArea());
     lblSummary1->setObjectName(QStringLiteral("lblSummary1"));
-    lblSummary1->setWordWrap(true);
+    // Its line is there from the start, so that the window keeps its shape when it fills.
+    lblSummary1->setMinimumHeight(lblSummary1->fontMetrics().height() + 6);
     column->addWidget(lblSummary1);
 
     // Started by its own button; the dialog closes with "关闭".
@@ -268,8 +279,10 @@ void TMigrationFrm::StartBtn1Click()
     lblSummary1->clear();
     StartBtn1->setEnabled(false);
     CancelBtn1->setEnabled(false);
-    const auto enable = qScopeGuard([this] {
-        StartBtn1->setEnabled(true);
+    bool switched = false;
+    // After a switch the window's target is the program's own database: nothing more to move.
+    const auto enable = qScopeGuard([this, &switched] {
+        StartBtn1->setEnabled(!switched);
         CancelBtn1->setEnabled(true);
     });
     try {
@@ -310,6 +323,7 @@ void TMigrationFrm::StartBtn1Click()
         ShowInfo(messageOf(error));
         return;
     }
+    switched = true;
     refreshSource();
     ShowInfo(QStringLiteral("已改用新的数据库 %1.").arg(target.describe()));
 }

@@ -10,6 +10,7 @@
 #include "shell/aDlg.h"
 
 #include <QList>
+#include <functional>
 
 class QLabel;
 class QLineEdit;
@@ -68,6 +69,11 @@ TMigrationReport MigrateDatabase(const TMigrationTarget &target,
 // cfg.ini (`iniFile`, or the one beside the program) and reloads what the program keeps for
 // its whole run. Without success the program stays on its database and cfg.ini unchanged.
 void SwitchToTarget(const TMigrationTarget &target, const QString &iniFile = QString());
+
+// What else must follow when the program has moved to the target (the main window's status
+// line names the database); the shell installs it. Returns the previous one.
+using TSwitchedHook = std::function<void()>;
+TSwitchedHook SetSwitchedHook(TSwitchedHook hook);
 
 // The window.
 class TMigrationFrm : public TADlgFrm

@@ -265,6 +265,8 @@ QPair<qint64, QString> tableStats(QSqlDatabase db, const Schema::Table &table)
     QSqlQuery q = exec(db, QStringLiteral("select %1 from %2").arg(key->name, table.name));
     while (q.next())
         keys << q.value(0).toString();
+    if (keys.isEmpty())
+        return {0, QString()};
     std::sort(keys.begin(), keys.end());
     const QByteArray digest = QCryptographicHash::hash(keys.join(QLatin1Char('\n')).toUtf8(),
                                                        QCryptographicHash::Sha1);
