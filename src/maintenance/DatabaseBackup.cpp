@@ -139,7 +139,7 @@ TRowCounts CheckBackupFile(const QString &fileName, const TBackupProgress &progr
                         .arg(name));
     if (progress)
         progress(QStringLiteral("正在检查备份文件..."), 0, 0);
-    return sqlite ? SqliteBackup::Check(fileName, DocumentTables())
+    return sqlite ? SqliteBackup::Check(fileName, DocumentTables(), progress)
                   : PgBackup::Check(fileName, DocumentTables(), progress);
 }
 
@@ -173,7 +173,7 @@ TBackupResult BackupDatabase(const QString &fileName, const TBackupProgress &pro
     // Read back: the file must be intact and hold what the database held.
     TRowCounts found;
     try {
-        found = gDatabase->IsSqlite() ? SqliteBackup::Check(part, DocumentTables())
+        found = gDatabase->IsSqlite() ? SqliteBackup::Check(part, DocumentTables(), progress)
                                       : PgBackup::Check(part, DocumentTables(), progress);
     } catch (const EBackupError &e) {
         throw EBackupError(verifyFailedText(target) + e.message(), e.detail());

@@ -214,7 +214,8 @@ TRowCounts Backup(const QString &file, const QStringList &countTables,
     return counts;
 }
 
-TRowCounts Check(const QString &file, const QStringList &countTables)
+TRowCounts Check(const QString &file, const QStringList &countTables,
+                 const TBackupProgress &progress)
 {
     const QString name = QFileInfo(file).fileName();
     if (!LooksLikeDatabase(file))
@@ -223,6 +224,21 @@ TRowCounts Check(const QString &file, const QStringList &countTables)
     Connection db(file, SQLITE_OPEN_READONLY);
     if (!db.ok())
         throw EBackupError(QStringLiteral("无法打开文件 %1.").arg(name), db.error());
+
+    // SQLite calls back every so many steps of its work; the check of a large file takes a
+    // while.
+    struct Ticker
+    {
+        const TBackupProgress *progress;
+        static int tick(void *self)
+        {
+            const auto *t = static_cast<Ticker *>(self);
+            (*t->progress)(QStringLiteral("正在检查备份文件..."), 0, 0);
+            return 0;
+        }
+    } ticker {&progress};
+    if (progress)
+        sqlite3_progress_handler(db.handle(), 100000, &Ticker::tick, &ticker);
 
     QStringList problems;
     const int rc = run(db.handle(), "PRAGMA integrity_check", [&problems](sqlite3_stmt *s) {
@@ -281,7 +297,7 @@ void Restore(const QString &file, const TRowCounts &expected, const TBackupProgr
                   writeFailed, [] { RestoreProbe(TRestoreStep::Copying); });
     }
     // The new file must hold what the backup holds before it replaces anything.
-    if (Check(fresh, expected.keys()) != expected)
+    if (Check(fresh, expected.keys(), progress) != expected)
         throw EBackupError(QStringLiteral("恢复出的数据与备份文件不一致, 没有恢复."));
 
     // Nobody else may be reading or writing the database while it is replaced.

@@ -18,8 +18,10 @@ TRowCounts Backup(const QString &file, const QStringList &countTables,
                   const TBackupProgress &progress);
 
 // Checks a database file on a connection of its own, read-only: SQLite's integrity check and
-// every table of the program with every column. Returns the rows of `countTables`.
-TRowCounts Check(const QString &file, const QStringList &countTables);
+// every table of the program with every column. Returns the rows of `countTables`. A long
+// check keeps calling `progress`, so that the window keeps painting.
+TRowCounts Check(const QString &file, const QStringList &countTables,
+                 const TBackupProgress &progress = {});
 
 // Restores the checked backup `file` (holding `expected` rows): copies it into a new file
 // beside the database, checks that, and renames it over the database file once nobody else
