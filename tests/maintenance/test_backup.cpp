@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTest>
 #include <QTreeView>
@@ -272,6 +273,28 @@ private Q_SLOTS:
         if (files)
             QCOMPARE(filesIn(typed).size(), files);
         QCOMPARE(filesIn(folder->path()).size(), 0);
+    }
+
+    // Without PostgreSQL's tools on this computer nothing is written and the user learns
+    // what to install; the settings window says so too.
+    void missingToolsAreNamed()
+    {
+        if (!db->isPostgres())
+            QSKIP("SQLite needs no tools");
+        const QByteArray searchPath = qgetenv("PATH");
+        qputenv("PATH", QByteArray("/nonexistent"));
+        const auto restorePath = qScopeGuard([&searchPath] { qputenv("PATH", searchPath); });
+        try {
+            BackupDatabase(path(QStringLiteral("none.bak")));
+            QFAIL("a backup without pg_dump");
+        } catch (const EBackupError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("pg_dump"))
+                             && e.message().contains(QStringLiteral("postgresql-client")),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(filesIn(folder->path()), QStringList());
+        TFrmBackup frm;
+        QVERIFY(!frm.lblTools1->isHidden());
     }
 
     // A backup shows the database as it was committed, whatever another connection has
