@@ -27,7 +27,7 @@ private Q_SLOTS:
         gKeyValues->DataSet()->Close();
         Commands::Clear();
         SetAutoBackupHook({});
-        InstallMaintenance();
+        InstallMaintenance(&Commands::Register, &SetAutoBackupHook);
     }
     void cleanup()
     {
