@@ -4,6 +4,8 @@
 #include "docwindows/Finders.h"
 #include "docwindows/MoneyWindows.h"
 #include "docwindows/OrderWindows.h"
+#include "maintenance/BackupCommand.h"
+#include "maintenance/Maintenance.h"
 #include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
@@ -51,6 +53,8 @@ void RegisterWindows()
     InstallGoodsBillWindows(&Commands::Register);
     InstallOrderWindows(&Commands::Register);
     InstallMoneyWindows(&Commands::Register);
+    // Backup, restore, clearing and moving a firm; the backup the plan asks for at exit.
+    InstallMaintenance(&Commands::Register, &SetAutoBackupHook);
 }
 
 // The shared data every window reads, one splash step each: the goods captions and price
@@ -78,6 +82,9 @@ void RegisterStartupLoaders()
 
 int main(int argc, char *argv[])
 {
+    // "pelmar --backup FOLDER": a verified backup for an administrator's cron job, no window.
+    if (IsBackupCommand(argc, argv))
+        return RunBackupCommand(argc, argv);
     RegisterWindows();
     RegisterStartupLoaders();
     return RunApplication(argc, argv);

@@ -38,6 +38,8 @@ constexpr int BackupSetup = 10005;
 constexpr int GridLayoutSave = 10006;
 constexpr int ToolsSetup = 10007;
 constexpr int GridColumns = 10008;
+// Moving the firm's data to the other engine. The operator editor never grants it: "sa" only.
+constexpr int Migration = 10009;
 } // namespace Right
 
 // The rights text: "," + number + "," for every right held, in the order given.

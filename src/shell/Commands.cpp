@@ -1,6 +1,7 @@
 #include "shell/Commands.h"
 
 #include "data/Dialogs.h"
+#include "data/Operators.h"
 
 #include <QHash>
 #include <QStringList>
@@ -28,6 +29,7 @@ QList<TCommandDef> buildTable()
             c(FileMenu, "选项", 8),
             c(FileMenu, "初始化数据...", 9),
             c(FileMenu, "备份设置与恢复", 10005),
+            c(FileMenu, "数据迁移", Right::Migration),
             c(FileMenu, "-"),
             c(FileMenu, "重新登陆"),
             c(FileMenu, "更改我的密码"),

@@ -187,7 +187,7 @@ private Q_SLOTS:
             QVERIFY2(a, qPrintable(def.Caption));
             QCOMPARE(a->property("Tag").toInt(), def.Tag);
         }
-        QCOMPARE(rows, 43);
+        QCOMPARE(rows, 44);
         QCOMPARE(leafCaptions(frm->TopMenu(QStringLiteral("业务(&B)"))),
                  QStringList({"销售报价", "销售订单", "销售发货单", "销售收款单", "其他应收单",
                               "费用开支"}));
