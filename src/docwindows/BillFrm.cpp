@@ -364,8 +364,20 @@ void TBillFrm::StartDocument()
 {
     if (!m_document)
         return;
-    if (!m_document->OpenLast())
-        m_document->New();
+    try {
+        if (!m_document->OpenLast())
+            m_document->New();
+    } catch (...) {
+        // Without a document to show and without the right to start one the window is not
+        // made; everything bound to the document lets go of it before it goes.
+        ReleaseDocument();
+        throw;
+    }
+}
+
+void TBillFrm::ReleaseDocument()
+{
+    UnbindDocument();
 }
 
 // ------------------------------------------------------------------------------------------

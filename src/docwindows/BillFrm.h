@@ -186,6 +186,10 @@ protected:
     // Lets go of the document before the window goes (descendants call it in their destructor,
     // before they free the document).
     void UnbindDocument();
+    // Lets go of everything bound to the document (data sources, pickers), for a window
+    // whose construction failed: its document goes before the frame's destructors run.
+    // Windows with lines or pickers of their own add theirs.
+    virtual void ReleaseDocument();
 
     // The menu of the "设置" button (the line grid's menu in goods windows).
     void setSettingsMenu(QMenu *menu);

@@ -122,8 +122,3 @@ void TPlanBillFrm::AppendLine()
     ShowWarePicker();
 }
 
-void TPlanBillFrm::UnitMenuClick(QAction *Item)
-{
-    if (Item)
-        SetLineUnit(Item->data().toInt());
-}

@@ -41,9 +41,6 @@ public:
 
     void OpenBill(int Id) override;
     void AppendLine() override;
-    // The line takes the unit like the lines of the other goods documents, so that the menu
-    // does what it says; a plan does not store its lines' units, so it shows until the save.
-    void UnitMenuClick(QAction *Item) override;
 
 protected:
     void SetEditable(bool Editable) override;

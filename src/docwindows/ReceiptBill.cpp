@@ -71,11 +71,16 @@ TReceiptBillFrm::TReceiptBillFrm(QWidget *owner)
 
 TReceiptBillFrm::~TReceiptBillFrm()
 {
+    ReleaseDocument();
+}
+
+void TReceiptBillFrm::ReleaseDocument()
+{
     // The picker adds to the lines and the grid shows them: both let go before the receipt.
     delete m_picker;
     m_picker = nullptr;
     dDataSource1->setDataSet(nullptr);
-    UnbindDocument();
+    TBillFrm::ReleaseDocument();
 }
 
 void TReceiptBillFrm::buildHeader()

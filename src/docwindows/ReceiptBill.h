@@ -74,6 +74,7 @@ public:
     void Button1Click();
 
 protected:
+    void ReleaseDocument() override;
     void SetEditable(bool Editable) override;
 
 private:

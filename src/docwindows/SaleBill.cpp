@@ -83,15 +83,7 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
         previous = next;
     }
 
-    try {
-        StartDocument();
-    } catch (...) {
-        // Without a note to show and without the right to start one the window is not made;
-        // the frame lets go of the note before the note goes.
-        UnbindLines();
-        UnbindDocument();
-        throw;
-    }
+    StartDocument();
 }
 
 TSaleBillFrm::~TSaleBillFrm()

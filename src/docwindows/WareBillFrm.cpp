@@ -125,6 +125,12 @@ TWareBillFrm::~TWareBillFrm()
     UnbindLines();
 }
 
+void TWareBillFrm::ReleaseDocument()
+{
+    UnbindLines();
+    TBillFrm::ReleaseDocument();
+}
+
 void TWareBillFrm::UnbindLines()
 {
     // The pickers add to the lines; they go before the lines do.

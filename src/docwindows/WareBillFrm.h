@@ -84,6 +84,7 @@ protected:
     // Lets go of the lines and frees the pickers; descendants call it in their destructor,
     // before they free the document (with UnbindDocument).
     void UnbindLines();
+    void ReleaseDocument() override;
     // Puts the current line into the packaging unit with that Id.
     void SetLineUnit(int unitId);
     // The window's other pickers that add lines; hidden with the goods picker when the document
