@@ -6,18 +6,16 @@
 #include "data/BillOpener.h"
 #include "data/Dialogs.h"
 #include "documents/Dblay.h"
-#include "masterdata/Picker.h"
+#include "masterdata/PickerSearch.h"
 #include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
 #include "reports/Bizlay.h"
 
 #include <QAction>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -101,9 +99,10 @@ TBillPickerFrm::TBillPickerFrm(QWidget *owner)
 
     setTabOrder(cmbItem1, edtValue1);
     setTabOrder(edtValue1, DBGrid1);
-    // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    // The window sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
+    new PickerSearch(this, edtValue1, DBGrid1, Button1, [this] {
+        return m_list && m_list->Active() && !m_list->IsEmpty();
+    });
     resize(1060, 360);
 }
 
@@ -164,80 +163,14 @@ void TBillPickerFrm::Button2Click()
     DBGrid1->PopupButtonClick(Button2);
 }
 
-void TBillPickerFrm::focusSearch()
-{
-    edtValue1->setFocus(Qt::ShortcutFocusReason);
-    edtValue1->selectAll();
-}
-
-bool TBillPickerFrm::formKeyDown(const QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        focusSearch();
-        return true;
-    }
-    return false;
-}
-
-bool TBillPickerFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TaFrm::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (formKeyDown(key))
-        return true;
-    if (watched == edtValue1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            edtValue1->selectAll();
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-            if (m_list && m_list->Active() && !m_list->IsEmpty())
-                DBGrid1->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    } else if (watched == DBGrid1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            Button1->click();
-            return true;
-        }
-        if (PickerKeys::typesCharacter(key) && PickerKeys::typeIntoSearch(key, edtValue1))
-            return true;
-    }
-    return TaFrm::eventFilter(watched, event);
-}
-
-void TBillPickerFrm::keyPressEvent(QKeyEvent *event)
-{
-    if (formKeyDown(event)) {
-        event->accept();
-        return;
-    }
-    TaFrm::keyPressEvent(event);
-}
-
-bool TBillPickerFrm::event(QEvent *event)
-{
-    const bool done = TaFrm::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        edtValue1->setFocus(Qt::ActiveWindowFocusReason);
-    return done;
-}
-
 void TBillPickerFrm::showEvent(QShowEvent *event)
 {
     TaFrm::showEvent(event);
-    // Low on the screen and to the right of the document window, so that the document's
-    // lines stay in sight.
-    if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-        const QRect frame = frameGeometry();
-        const int bottom = screen->geometry().bottom() - 30;
-        int left = frame.left();
-        if (QWidget *owner = parentWidget(); owner && owner->isWindow())
-            left = owner->frameGeometry().left() + 150;
-        move(left, bottom - frame.height() + 1);
-    }
-    edtValue1->setFocus(Qt::OtherFocusReason);
+    // To the right of the document window as well.
+    if (QWidget *owner = parentWidget(); owner && owner->isWindow())
+        PickerSearch::placeLow(this, owner->frameGeometry().left() + 150);
+    else
+        PickerSearch::placeLow(this);
 }
 
 // ------------------------------------------------------------------------------------------

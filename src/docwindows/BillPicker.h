@@ -56,17 +56,11 @@ protected:
     // The condition the list keeps while a search narrows it further; empty for none.
     virtual QString KeptFilter() const { return QString(); }
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Esc hides the picker beside its document.
     bool EscCancels() const override { return true; }
 
 private:
-    bool formKeyDown(const QKeyEvent *event);
-    void focusSearch();
-
     TDataSet *m_list = nullptr;
 };
 

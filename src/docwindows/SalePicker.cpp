@@ -5,16 +5,14 @@
 #include "data/qxProj.h"
 #include "docwindows/BillFrm.h"
 #include "documents/Dblay.h"
-#include "masterdata/Picker.h"
+#include "masterdata/PickerSearch.h"
 #include "platform/core/Guard.h"
 #include "reports/Bizlay.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
@@ -115,9 +113,10 @@ TSalePickerFrm::TSalePickerFrm(QWidget *owner)
 
     setTabOrder(cmbItem1, edtValue1);
     setTabOrder(edtValue1, DBGrid1);
-    // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    // The window sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
+    new PickerSearch(this, edtValue1, DBGrid1, Button1, [this] {
+        return !m_view->GetDataSet()->IsEmpty();
+    });
     resize(860, 380);
 }
 
@@ -170,14 +169,8 @@ void TSalePickerFrm::edtValue1Change()
     TDataSet *ds = m_view->GetDataSet();
     if (!ds->Active())
         return;
-    ds->setFiltered(false);
-    const QString text = edtValue1->text();
     const int index = cmbItem1->currentData().isValid() ? cmbItem1->currentData().toInt() : -1;
-    if (text.isEmpty() || index < 0 || index >= ds->FieldCount())
-        return;
-    // The typed text matches itself: a quote or a percent sign is no pattern.
-    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
-    ds->setFiltered(true);
+    FilterContains(ds, index, edtValue1->text());
 }
 
 void TSalePickerFrm::cmbItem1Select(int index)
@@ -186,78 +179,11 @@ void TSalePickerFrm::cmbItem1Select(int index)
     edtValue1Change();
 }
 
-void TSalePickerFrm::focusSearch()
-{
-    edtValue1->setFocus(Qt::ShortcutFocusReason);
-    edtValue1->selectAll();
-}
-
-bool TSalePickerFrm::formKeyDown(const QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        focusSearch();
-        return true;
-    }
-    return false;
-}
-
-bool TSalePickerFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TaFrm::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (formKeyDown(key))
-        return true;
-    if (watched == edtValue1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            edtValue1->selectAll();
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-            if (!m_view->GetDataSet()->IsEmpty())
-                DBGrid1->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    } else if (watched == DBGrid1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            Button1->click();
-            return true;
-        }
-        if (PickerKeys::typesCharacter(key) && PickerKeys::typeIntoSearch(key, edtValue1))
-            return true;
-    }
-    return TaFrm::eventFilter(watched, event);
-}
-
-void TSalePickerFrm::keyPressEvent(QKeyEvent *event)
-{
-    if (formKeyDown(event)) {
-        event->accept();
-        return;
-    }
-    TaFrm::keyPressEvent(event);
-}
-
-bool TSalePickerFrm::event(QEvent *event)
-{
-    const bool done = TaFrm::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        edtValue1->setFocus(Qt::ActiveWindowFocusReason);
-    return done;
-}
-
 void TSalePickerFrm::showEvent(QShowEvent *event)
 {
     TaFrm::showEvent(event);
-    if (m_detail) {
-        // Beside a delivery note: low on the screen, so the note's lines stay in sight.
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect frame = frameGeometry();
-            const int bottom = screen->geometry().bottom() - 30;
-            move(frame.left(), bottom - frame.height() + 1);
-        }
-    } else {
+    if (m_detail)
+        PickerSearch::placeLow(this);
+    else
         resize(width(), 500);
-    }
-    edtValue1->setFocus(Qt::OtherFocusReason);
 }

@@ -54,17 +54,11 @@ public:
     void cmbItem1Select(int index);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // Esc hides the picker beside a document too.
     bool EscCancels() const override { return true; }
 
 private:
-    bool formKeyDown(const QKeyEvent *event);
-    void focusSearch();
-
     std::unique_ptr<TOrderWhere> m_where;
     std::unique_ptr<TOrderProgress> m_view;
     TSaleDetail *m_detail = nullptr;

@@ -4,6 +4,7 @@
 #include "controls/qxDBGrids.h"
 #include "masterdata/Lkps.h"
 #include "masterdata/Objs.h"
+#include "masterdata/PickerSearch.h"
 #include "masterdata/TreePicker.h"
 #include "masterdata/Uis.h"
 #include "platform/core/Guard.h"
@@ -206,15 +207,9 @@ void TPickerFrm::edtValue1Change()
     TDataSet *ds = DataSource1->DataSet();
     if (!ds || !ds->Active())
         return;
-    ds->setFiltered(false);
-    const QString text = edtValue1->text();
     const int index = SrchCombo1->currentData().isValid() ? SrchCombo1->currentData().toInt() : -1;
-    if (text.isEmpty() || index < 0 || index >= ds->FieldCount())
-        return;
-    // The typed text matches itself: quotes and wildcards are no filter syntax. A number
-    // column is compared on its text.
-    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
-    ds->setFiltered(true);
+    // A number column is compared on its text.
+    FilterContains(ds, index, edtValue1->text());
 }
 
 void TPickerFrm::Button3Click()

@@ -5,6 +5,7 @@
 #include "data/qxProj.h"
 #include "masterdata/Objs.h"
 #include "masterdata/Picker.h"
+#include "masterdata/PickerSearch.h"
 #include "masterdata/Uis.h"
 #include "platform/core/Guard.h"
 #include "platform/dataset/DataSet.h"
@@ -13,12 +14,10 @@
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -199,9 +198,10 @@ TWarePickerFrm::TWarePickerFrm(QWidget *owner)
 
     setTabOrder(cmbItem1, edtValue1);
     setTabOrder(edtValue1, DBGrid1);
-    // The form sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
+    // The window sees keys first (F3 from anywhere); the edit and the grid have rules of their own.
+    new PickerSearch(this, edtValue1, DBGrid1, Button1, [this] {
+        return !m_wares->DataSet()->IsEmpty();
+    });
     resize(800, 500);
 }
 
@@ -262,15 +262,9 @@ void TWarePickerFrm::edtValue1Change()
     TDataSet *ds = m_wares->DataSet();
     if (!ds->Active())
         return;
-    ds->setFiltered(false);
-    const QString text = edtValue1->text();
     const int index = cmbItem1->currentData().isValid() ? cmbItem1->currentData().toInt() : -1;
-    if (text.isEmpty() || index < 0 || index >= ds->FieldCount())
-        return;
-    // The search replaces the class filter: it looks over all goods. The typed text matches
-    // itself.
-    ds->setFilter(ContainsCondition(ds->Fields().at(index)->FieldName(), text));
-    ds->setFiltered(true);
+    // The search replaces the class filter: it looks over all goods.
+    FilterContains(ds, index, edtValue1->text());
 }
 
 void TWarePickerFrm::cmbItem1Select(int index)
@@ -308,79 +302,11 @@ void TWarePickerFrm::updateReference()
     show(m_avgPrice, any ? m_wares->AvgInPrice() : 0);
 }
 
-void TWarePickerFrm::focusSearch()
-{
-    edtValue1->setFocus(Qt::ShortcutFocusReason);
-    edtValue1->selectAll();
-}
-
-bool TWarePickerFrm::formKeyDown(const QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F3 && event->modifiers() == Qt::NoModifier) {
-        focusSearch();
-        return true;
-    }
-    return false;
-}
-
-bool TWarePickerFrm::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() != QEvent::KeyPress)
-        return TaFrm::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (formKeyDown(key))
-        return true;
-    if (watched == edtValue1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            edtValue1->selectAll();
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && key->modifiers() == Qt::NoModifier) {
-            if (!m_wares->DataSet()->IsEmpty())
-                DBGrid1->setFocus(Qt::OtherFocusReason);
-            return true;
-        }
-    } else if (watched == DBGrid1) {
-        if (PickerKeys::isPlainEnter(key)) {
-            Button1->click();
-            return true;
-        }
-        if (PickerKeys::typesCharacter(key) && PickerKeys::typeIntoSearch(key, edtValue1))
-            return true;
-    }
-    return TaFrm::eventFilter(watched, event);
-}
-
-void TWarePickerFrm::keyPressEvent(QKeyEvent *event)
-{
-    if (formKeyDown(event)) {
-        event->accept();
-        return;
-    }
-    TaFrm::keyPressEvent(event);
-}
-
-bool TWarePickerFrm::event(QEvent *event)
-{
-    const bool done = TaFrm::event(event);
-    if (event->type() == QEvent::WindowActivate)
-        edtValue1->setFocus(Qt::ActiveWindowFocusReason);
-    return done;
-}
-
 void TWarePickerFrm::showEvent(QShowEvent *event)
 {
     TaFrm::showEvent(event);
-    if (m_detail) {
-        // Beside a document: low on the screen, above the task bar, so the document's lines
-        // stay in sight.
-        if (QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QRect frame = frameGeometry();
-            const int bottom = screen->geometry().bottom() - 30;
-            move(frame.left(), bottom - frame.height() + 1);
-        }
-    } else {
+    if (m_detail)
+        PickerSearch::placeLow(this);
+    else
         resize(width(), 500);
-    }
-    edtValue1->setFocus(Qt::OtherFocusReason);
 }

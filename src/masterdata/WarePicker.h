@@ -84,17 +84,11 @@ public:
     void CheckBox2Click();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    bool event(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
     // The picker beside a document closes (hides) with Esc too.
     bool EscCancels() const override { return true; }
 
 private:
-    // F3: to the search edit, its text selected.
-    bool formKeyDown(const QKeyEvent *event);
-    void focusSearch();
     void updateReference();
 
     std::unique_ptr<TWareSet> m_wares;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QtTest>
 
 namespace {
@@ -500,6 +501,35 @@ private Q_SLOTS:
         // Esc hides the picker beside a document too.
         QTest::keyClick(picker.edtValue1, Qt::Key_Escape);
         QVERIFY(!picker.isVisible());
+    }
+
+    // Beside a document the goods picker stands low on its screen, 30 pixels above the
+    // screen's bottom, so that the document's lines stay in sight; alone it stays where it
+    // was put. Its left edge stays either way.
+    void goodsPickerPlace_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::newRow("beside a document") << true;
+        QTest::newRow("alone") << false;
+    }
+    void goodsPickerPlace()
+    {
+        QFETCH(bool, beside);
+        struct Lines : IWareLineTarget {
+            void AddWare(int, const QString &, const QString &, const QString &) override {}
+        } lines;
+        TWarePickerFrm picker;
+        if (beside)
+            picker.setDetail(&lines);
+        picker.move(20, 20);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        const QRect frame = picker.frameGeometry();
+        QCOMPARE(frame.left(), 20);
+        if (beside)
+            QCOMPARE(frame.bottom(), picker.screen()->geometry().bottom() - 30);
+        else
+            QCOMPARE(frame.top(), 20);
     }
 
     // The modal pickers by keyboard: search, Down into the grid, move, Enter chooses.
