@@ -1,6 +1,7 @@
 #include "docwindows/BillParts.h"
 
 #include <QLabel>
+#include <QPushButton>
 
 namespace BillParts {
 
@@ -10,6 +11,17 @@ QLabel *Caption(const QString &text, QWidget *buddy, QWidget *parent)
     label->setBuddy(buddy);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     return label;
+}
+
+QPushButton *ClientButton(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), parent);
+    button->setObjectName(QStringLiteral("Button1"));
+    button->setAutoDefault(false);
+    button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
+    button->setToolTip(QStringLiteral("选择客户"));
+    button->setFocusPolicy(Qt::ClickFocus);
+    return button;
 }
 
 void ChainFocus(const QList<QWidget *> &controls)

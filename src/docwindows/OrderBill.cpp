@@ -19,6 +19,7 @@
 
 using BillParts::Bind;
 using BillParts::Caption;
+using BillParts::Named;
 
 namespace {
 
@@ -83,26 +84,14 @@ void TOrderBillFrm::buildHeader()
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
 
-    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
-    lkpType1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpType1->setObjectName(QStringLiteral("lkpType1"));
-    edtOldCode1 = new qxDBCtrls::TDBEdit(GroupBox1);
-    edtOldCode1->setObjectName(QStringLiteral("edtOldCode1"));
-    lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    edtBizDate1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtBizDate1"));
+    lkpType1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpType1"));
+    edtOldCode1 = Named<qxDBCtrls::TDBEdit>(GroupBox1, QStringLiteral("edtOldCode1"));
+    lkpClient1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpClient1"));
     PrepareClientBox(lkpClient1);
-    Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
-    Button1->setToolTip(QStringLiteral("选择客户"));
-    // Enter walks on from the customer box instead of pressing the button.
-    Button1->setFocusPolicy(Qt::ClickFocus);
-    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
-    edtTimeLimit1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtTimeLimit1->setObjectName(QStringLiteral("edtTimeLimit1"));
+    Button1 = BillParts::ClientButton(GroupBox1);
+    lkpHouse1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpHouse1"));
+    edtTimeLimit1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtTimeLimit1"));
 
     auto *client = new QHBoxLayout;
     client->setSpacing(2);
@@ -143,14 +132,11 @@ void TOrderBillFrm::buildFooter()
     grid->setContentsMargins(0, 6, 0, 0);
     grid->setHorizontalSpacing(6);
 
-    edtTotalFund1 = new qxDBCtrls::TDBNumberEditEh(Panel3);
-    edtTotalFund1->setObjectName(QStringLiteral("edtTotalFund1"));
+    edtTotalFund1 = Named<qxDBCtrls::TDBNumberEditEh>(Panel3, QStringLiteral("edtTotalFund1"));
     edtTotalFund1->setToolTip(QStringLiteral("双击取整"));
     edtTotalFund1->installEventFilter(this);
-    lkpSaleman1 = new qxDBCtrls::TDBLookupComboBoxEh(Panel3);
-    lkpSaleman1->setObjectName(QStringLiteral("lkpSaleman1"));
-    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
-    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    lkpSaleman1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(Panel3, QStringLiteral("lkpSaleman1"));
+    edtNote1 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("edtNote1"));
 
     grid->addWidget(Caption(QStringLiteral("合计"), edtTotalFund1, Panel3), 0, 0);
     grid->addWidget(edtTotalFund1, 0, 1);

@@ -14,6 +14,7 @@
 
 using BillParts::Bind;
 using BillParts::Caption;
+using BillParts::Named;
 
 namespace {
 
@@ -66,14 +67,10 @@ void TPlanBillFrm::buildHeader()
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
 
-    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
-    edtBatchNo1 = new qxDBCtrls::TDBEdit(GroupBox1);
-    edtBatchNo1->setObjectName(QStringLiteral("edtBatchNo1"));
-    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
-    edtTimeLimit1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtTimeLimit1->setObjectName(QStringLiteral("edtTimeLimit1"));
+    edtBizDate1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtBizDate1"));
+    edtBatchNo1 = Named<qxDBCtrls::TDBEdit>(GroupBox1, QStringLiteral("edtBatchNo1"));
+    lkpHouse1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpHouse1"));
+    edtTimeLimit1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtTimeLimit1"));
 
     grid->addWidget(Caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 0);
     grid->addWidget(edtBizDate1, 0, 1);
@@ -96,8 +93,7 @@ void TPlanBillFrm::buildFooter()
 {
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(0, 6, 0, 0);
-    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
-    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    edtNote1 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("edtNote1"));
     row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
     row->addWidget(edtNote1, 1);
     Bind(edtNote1, mDataSource1, m_mgr->NoteFld);

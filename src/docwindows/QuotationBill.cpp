@@ -17,6 +17,7 @@
 
 using BillParts::Bind;
 using BillParts::Caption;
+using BillParts::Named;
 
 namespace {
 
@@ -78,26 +79,14 @@ void TQuotationBillFrm::buildHeader()
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
 
-    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
-    lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    edtBizDate1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtBizDate1"));
+    lkpClient1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpClient1"));
     PrepareClientBox(lkpClient1);
-    Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
-    Button1->setToolTip(QStringLiteral("选择客户"));
-    // Enter walks on from the customer box instead of pressing the button.
-    Button1->setFocusPolicy(Qt::ClickFocus);
-    edtOldCode1 = new qxDBCtrls::TDBEdit(GroupBox1);
-    edtOldCode1->setObjectName(QStringLiteral("edtOldCode1"));
-    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
-    lkpSaleman1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpSaleman1->setObjectName(QStringLiteral("lkpSaleman1"));
-    edtTimeLimit1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtTimeLimit1->setObjectName(QStringLiteral("edtTimeLimit1"));
+    Button1 = BillParts::ClientButton(GroupBox1);
+    edtOldCode1 = Named<qxDBCtrls::TDBEdit>(GroupBox1, QStringLiteral("edtOldCode1"));
+    lkpHouse1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpHouse1"));
+    lkpSaleman1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpSaleman1"));
+    edtTimeLimit1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtTimeLimit1"));
 
     auto *client = new QHBoxLayout;
     client->setSpacing(2);
@@ -135,8 +124,7 @@ void TQuotationBillFrm::buildFooter()
 {
     auto *row = new QHBoxLayout(Panel3);
     row->setContentsMargins(0, 6, 0, 0);
-    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
-    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    edtNote1 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("edtNote1"));
     row->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3));
     row->addWidget(edtNote1, 1);
     Bind(edtNote1, mDataSource1, m_mgr->NoteFld);

@@ -3,6 +3,7 @@
 #include "controls/qxCtrls.h"
 #include "controls/qxDBCtrls.h"
 #include "controls/qxDBGrids.h"
+#include "docwindows/BillParts.h"
 #include "docwindows/BillPicker.h"
 #include "docwindows/SaleBill.h"
 #include "documents/DblayBills.h"
@@ -15,30 +16,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using BillParts::Bind;
+using BillParts::Caption;
+using BillParts::Named;
+
 namespace {
 
 constexpr int layoutKey = 52;
 // Money as the reports show it.
 const QString moneyFormat = QStringLiteral(",0.00");
 
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 bool editing(const TDataSet *ds)
 {
     return ds->State() == TDataSetState::Edit || ds->State() == TDataSetState::Insert;
-}
-
-template<class Control>
-void bind(Control *control, TDataSource *source, const TField *field)
-{
-    control->setDataSource(source);
-    control->setDataField(field->FieldName());
 }
 
 } // namespace
@@ -95,21 +85,12 @@ void TReceiptBillFrm::buildHeader()
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
 
-    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
-    lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    edtBizDate1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtBizDate1"));
+    lkpClient1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpClient1"));
     PrepareClientBox(lkpClient1);
-    Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
-    Button1->setToolTip(QStringLiteral("选择客户"));
-    // Enter walks on from the customer box instead of opening the picker.
-    Button1->setFocusPolicy(Qt::ClickFocus);
+    Button1 = BillParts::ClientButton(GroupBox1);
 
-    rgSign1 = new TDBRadioGroup(GroupBox1);
-    rgSign1->setObjectName(QStringLiteral("rgSign1"));
+    rgSign1 = Named<TDBRadioGroup>(GroupBox1, QStringLiteral("rgSign1"));
     // The two directions side by side, so that the header stays two rows high.
     delete rgSign1->layout();
     auto *signLayout = new QHBoxLayout(rgSign1);
@@ -118,43 +99,40 @@ void TReceiptBillFrm::buildHeader()
     rgSign1->setItems({QStringLiteral("收入"), QStringLiteral("支出")});
     rgSign1->setValues({QStringLiteral("1"), QStringLiteral("-1")});
 
-    edtPrefund1 = new qxDBCtrls::TDBNumberEditEh(GroupBox1);
-    edtPrefund1->setObjectName(QStringLiteral("edtPrefund1"));
-    edtOtherFund1 = new qxDBCtrls::TDBNumberEditEh(GroupBox1);
-    edtOtherFund1->setObjectName(QStringLiteral("edtOtherFund1"));
-    edtNote1 = new qxDBCtrls::TDBEdit(GroupBox1);
-    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    edtPrefund1 = Named<qxDBCtrls::TDBNumberEditEh>(GroupBox1, QStringLiteral("edtPrefund1"));
+    edtOtherFund1 = Named<qxDBCtrls::TDBNumberEditEh>(GroupBox1, QStringLiteral("edtOtherFund1"));
+    edtNote1 = Named<qxDBCtrls::TDBEdit>(GroupBox1, QStringLiteral("edtNote1"));
 
     auto *customer = new QHBoxLayout;
     customer->setSpacing(2);
     customer->addWidget(lkpClient1, 1);
     customer->addWidget(Button1);
 
-    lblPrefund1 = caption(QStringLiteral("预收"), edtPrefund1, GroupBox1);
+    lblPrefund1 = Caption(QStringLiteral("预收"), edtPrefund1, GroupBox1);
     lblPrefund1->setObjectName(QStringLiteral("lblPrefund1"));
 
-    grid->addWidget(caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 0);
+    grid->addWidget(Caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 0);
     grid->addWidget(edtBizDate1, 0, 1);
-    grid->addWidget(caption(QStringLiteral("单位"), lkpClient1, GroupBox1), 0, 2);
+    grid->addWidget(Caption(QStringLiteral("单位"), lkpClient1, GroupBox1), 0, 2);
     grid->addLayout(customer, 0, 3);
-    grid->addWidget(caption(QStringLiteral("方向"), rgSign1, GroupBox1), 0, 4);
+    grid->addWidget(Caption(QStringLiteral("方向"), rgSign1, GroupBox1), 0, 4);
     grid->addWidget(rgSign1, 0, 5);
     grid->addWidget(lblPrefund1, 1, 0);
     grid->addWidget(edtPrefund1, 1, 1);
-    grid->addWidget(caption(QStringLiteral("其他款"), edtOtherFund1, GroupBox1), 1, 2);
+    grid->addWidget(Caption(QStringLiteral("其他款"), edtOtherFund1, GroupBox1), 1, 2);
     grid->addWidget(edtOtherFund1, 1, 3);
-    grid->addWidget(caption(QStringLiteral("备注"), edtNote1, GroupBox1), 1, 4);
+    grid->addWidget(Caption(QStringLiteral("备注"), edtNote1, GroupBox1), 1, 4);
     grid->addWidget(edtNote1, 1, 5);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 3);
     grid->setColumnStretch(5, 3);
 
-    bind(edtBizDate1, mDataSource1, b.BizDateFld);
-    bind(lkpClient1, mDataSource1, b.ClientIdFld->NameFld);
-    bind(rgSign1, mDataSource1, b.SignFld);
-    bind(edtPrefund1, mDataSource1, b.PrefundFld);
-    bind(edtOtherFund1, mDataSource1, b.OtherFundFld);
-    bind(edtNote1, mDataSource1, b.NoteFld);
+    Bind(edtBizDate1, mDataSource1, b.BizDateFld);
+    Bind(lkpClient1, mDataSource1, b.ClientIdFld->NameFld);
+    Bind(rgSign1, mDataSource1, b.SignFld);
+    Bind(edtPrefund1, mDataSource1, b.PrefundFld);
+    Bind(edtOtherFund1, mDataSource1, b.OtherFundFld);
+    Bind(edtNote1, mDataSource1, b.NoteFld);
 
     connect(Button1, &QPushButton::clicked, this,
             [this] { Guarded(this, [this] { Button1Click(); }); });
@@ -243,24 +221,21 @@ void TReceiptBillFrm::buildFooter()
     grid->setContentsMargins(0, 6, 0, 0);
     grid->setHorizontalSpacing(6);
 
-    edtTotalFund1 = new qxDBCtrls::TDBNumberEditEh(Panel3);
-    edtTotalFund1->setObjectName(QStringLiteral("edtTotalFund1"));
-    lkpBank1 = new qxDBCtrls::TDBLookupComboBoxEh(Panel3);
-    lkpBank1->setObjectName(QStringLiteral("lkpBank1"));
-    lkpHandman1 = new qxDBCtrls::TDBLookupComboBoxEh(Panel3);
-    lkpHandman1->setObjectName(QStringLiteral("lkpHandman1"));
+    edtTotalFund1 = Named<qxDBCtrls::TDBNumberEditEh>(Panel3, QStringLiteral("edtTotalFund1"));
+    lkpBank1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(Panel3, QStringLiteral("lkpBank1"));
+    lkpHandman1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(Panel3, QStringLiteral("lkpHandman1"));
 
-    grid->addWidget(caption(QStringLiteral("合计"), edtTotalFund1, Panel3), 0, 0);
+    grid->addWidget(Caption(QStringLiteral("合计"), edtTotalFund1, Panel3), 0, 0);
     grid->addWidget(edtTotalFund1, 0, 1);
-    grid->addWidget(caption(QStringLiteral("帐户"), lkpBank1, Panel3), 0, 2);
+    grid->addWidget(Caption(QStringLiteral("帐户"), lkpBank1, Panel3), 0, 2);
     grid->addWidget(lkpBank1, 0, 3);
-    grid->addWidget(caption(QStringLiteral("经手人"), lkpHandman1, Panel3), 0, 4);
+    grid->addWidget(Caption(QStringLiteral("经手人"), lkpHandman1, Panel3), 0, 4);
     grid->addWidget(lkpHandman1, 0, 5);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 3);
     grid->setColumnStretch(5, 2);
 
-    bind(edtTotalFund1, mDataSource1, b.TotalFundCalcFld);
+    Bind(edtTotalFund1, mDataSource1, b.TotalFundCalcFld);
     // The total is computed, not stored: the data set tells the amounts it is made of when
     // they change, and the total box reads itself again then.
     connect(mDataSource1, &TDataSource::fieldChanged, edtTotalFund1, [this](TField *field) {
@@ -269,8 +244,8 @@ void TReceiptBillFrm::buildFooter()
             || field == bill.OtherFundFld)
             Guarded(edtTotalFund1, [this] { edtTotalFund1->dataLink()->Reset(); });
     });
-    bind(lkpBank1, mDataSource1, b.BankIdFld->NameFld);
-    bind(lkpHandman1, mDataSource1, b.HandmanIdFld->NameFld);
+    Bind(lkpBank1, mDataSource1, b.BankIdFld->NameFld);
+    Bind(lkpHandman1, mDataSource1, b.HandmanIdFld->NameFld);
 
     setTabOrder(edtNote1, DBGridEh1);
     setTabOrder(DBGridEh1, lkpBank1);

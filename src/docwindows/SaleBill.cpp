@@ -5,6 +5,7 @@
 #include "controls/qxDBGrids.h"
 #include "data/Operators.h"
 #include "data/qxProj.h"
+#include "docwindows/BillParts.h"
 #include "docwindows/SalePicker.h"
 #include "masterdata/SharedSettings.h"
 #include "documents/Facade.h"
@@ -19,6 +20,10 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+using BillParts::Bind;
+using BillParts::Caption;
+using BillParts::Named;
+
 namespace {
 
 constexpr int layoutKey = 2;
@@ -26,14 +31,6 @@ constexpr int layoutKey = 2;
 constexpr int priceRight = 68;
 // The option list of the carriers.
 constexpr int carrierList = 2;
-
-QLabel *caption(const QString &text, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
 
 } // namespace
 
@@ -100,44 +97,31 @@ void TSaleBillFrm::buildHeader()
     grid->setContentsMargins(8, 6, 8, 6);
     grid->setHorizontalSpacing(6);
 
-    lkpSaleman1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpSaleman1->setObjectName(QStringLiteral("lkpSaleman1"));
-    edtBizDate1 = new qxDBCtrls::TDBDateTimeEditEh(GroupBox1);
-    edtBizDate1->setObjectName(QStringLiteral("edtBizDate1"));
-    lkpClient1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpClient1->setObjectName(QStringLiteral("lkpClient1"));
+    lkpSaleman1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpSaleman1"));
+    edtBizDate1 = Named<qxDBCtrls::TDBDateTimeEditEh>(GroupBox1, QStringLiteral("edtBizDate1"));
+    lkpClient1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpClient1"));
     PrepareClientBox(lkpClient1);
-    Button1 = new QPushButton(QStringLiteral("..."), GroupBox1);
-    Button1->setObjectName(QStringLiteral("Button1"));
-    Button1->setAutoDefault(false);
-    Button1->setFixedWidth(Button1->fontMetrics().horizontalAdvance(QStringLiteral("....")) + 12);
-    Button1->setToolTip(QStringLiteral("选择客户"));
-    // Enter walks from the customer on to the department instead of opening the picker (Enter
-    // presses a button that has the focus); the customer box itself takes the keyboard.
-    Button1->setFocusPolicy(Qt::ClickFocus);
-    lkpHouse1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpHouse1->setObjectName(QStringLiteral("lkpHouse1"));
-    lkpType1 = new qxDBCtrls::TDBLookupComboBoxEh(GroupBox1);
-    lkpType1->setObjectName(QStringLiteral("lkpType1"));
-    DBEdit3 = new qxDBCtrls::TDBEdit(GroupBox1);
-    DBEdit3->setObjectName(QStringLiteral("DBEdit3"));
+    Button1 = BillParts::ClientButton(GroupBox1);
+    lkpHouse1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpHouse1"));
+    lkpType1 = Named<qxDBCtrls::TDBLookupComboBoxEh>(GroupBox1, QStringLiteral("lkpType1"));
+    DBEdit3 = Named<qxDBCtrls::TDBEdit>(GroupBox1, QStringLiteral("DBEdit3"));
 
     auto *client = new QHBoxLayout;
     client->setSpacing(2);
     client->addWidget(lkpClient1, 1);
     client->addWidget(Button1);
 
-    grid->addWidget(caption(QStringLiteral("销售"), lkpSaleman1, GroupBox1), 0, 0);
+    grid->addWidget(Caption(QStringLiteral("销售"), lkpSaleman1, GroupBox1), 0, 0);
     grid->addWidget(lkpSaleman1, 0, 1);
-    grid->addWidget(caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 2);
+    grid->addWidget(Caption(QStringLiteral("日期"), edtBizDate1, GroupBox1), 0, 2);
     grid->addWidget(edtBizDate1, 0, 3);
-    grid->addWidget(caption(QStringLiteral("客户"), lkpClient1, GroupBox1), 0, 4);
+    grid->addWidget(Caption(QStringLiteral("客户"), lkpClient1, GroupBox1), 0, 4);
     grid->addLayout(client, 0, 5);
-    grid->addWidget(caption(QStringLiteral("部门"), lkpHouse1, GroupBox1), 1, 0);
+    grid->addWidget(Caption(QStringLiteral("部门"), lkpHouse1, GroupBox1), 1, 0);
     grid->addWidget(lkpHouse1, 1, 1);
-    grid->addWidget(caption(QStringLiteral("类型"), lkpType1, GroupBox1), 1, 2);
+    grid->addWidget(Caption(QStringLiteral("类型"), lkpType1, GroupBox1), 1, 2);
     grid->addWidget(lkpType1, 1, 3);
-    grid->addWidget(caption(QStringLiteral("单号"), DBEdit3, GroupBox1), 1, 4);
+    grid->addWidget(Caption(QStringLiteral("单号"), DBEdit3, GroupBox1), 1, 4);
     grid->addWidget(DBEdit3, 1, 5);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 2);
@@ -178,34 +162,28 @@ void TSaleBillFrm::buildFooter()
     grid->setContentsMargins(0, 6, 0, 0);
     grid->setHorizontalSpacing(6);
 
-    DBComboBox1 = new qxDBCtrls::TDBComboBox(Panel3);
-    DBComboBox1->setObjectName(QStringLiteral("DBComboBox1"));
+    DBComboBox1 = Named<qxDBCtrls::TDBComboBox>(Panel3, QStringLiteral("DBComboBox1"));
     DBComboBox1->setFrame(false);
-    DBEdit1 = new qxDBCtrls::TDBEdit(Panel3);
-    DBEdit1->setObjectName(QStringLiteral("DBEdit1"));
-    DBEdit2 = new qxDBCtrls::TDBEdit(Panel3);
-    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit4 = new qxDBCtrls::TDBEdit(Panel3);
-    DBEdit4->setObjectName(QStringLiteral("DBEdit4"));
-    DBEdit5 = new qxDBCtrls::TDBEdit(Panel3);
-    DBEdit5->setObjectName(QStringLiteral("DBEdit5"));
+    DBEdit1 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("DBEdit1"));
+    DBEdit2 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("DBEdit2"));
+    DBEdit4 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("DBEdit4"));
+    DBEdit5 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("DBEdit5"));
     DBEdit5->setReadOnlyFlag(true);
     AcceptNumbersOnly(DBEdit1, false);
     AcceptNumbersOnly(DBEdit4, false);
-    edtNote1 = new qxDBCtrls::TDBEdit(Panel3);
-    edtNote1->setObjectName(QStringLiteral("edtNote1"));
+    edtNote1 = Named<qxDBCtrls::TDBEdit>(Panel3, QStringLiteral("edtNote1"));
 
-    grid->addWidget(caption(QStringLiteral("运输商"), DBComboBox1, Panel3), 0, 0);
+    grid->addWidget(Caption(QStringLiteral("运输商"), DBComboBox1, Panel3), 0, 0);
     grid->addWidget(DBComboBox1, 0, 1);
-    grid->addWidget(caption(QStringLiteral("运费"), DBEdit1, Panel3), 0, 2);
+    grid->addWidget(Caption(QStringLiteral("运费"), DBEdit1, Panel3), 0, 2);
     grid->addWidget(DBEdit1, 0, 3);
-    grid->addWidget(caption(QStringLiteral("运单号"), DBEdit2, Panel3), 0, 4);
+    grid->addWidget(Caption(QStringLiteral("运单号"), DBEdit2, Panel3), 0, 4);
     grid->addWidget(DBEdit2, 0, 5);
-    grid->addWidget(caption(QStringLiteral("折让"), DBEdit4, Panel3), 1, 0);
+    grid->addWidget(Caption(QStringLiteral("折让"), DBEdit4, Panel3), 1, 0);
     grid->addWidget(DBEdit4, 1, 1);
-    grid->addWidget(caption(QStringLiteral("合计"), DBEdit5, Panel3), 1, 2);
+    grid->addWidget(Caption(QStringLiteral("合计"), DBEdit5, Panel3), 1, 2);
     grid->addWidget(DBEdit5, 1, 3);
-    grid->addWidget(caption(QStringLiteral("备注"), edtNote1, Panel3), 1, 4);
+    grid->addWidget(Caption(QStringLiteral("备注"), edtNote1, Panel3), 1, 4);
     grid->addWidget(edtNote1, 1, 5);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);

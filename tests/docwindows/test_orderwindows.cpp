@@ -179,6 +179,9 @@ private Q_SLOTS:
             buttons << b->text();
         QCOMPARE(buttons, lineButtons);
         QCOMPARE(child(w, "Button1") != nullptr, kind != "plan");
+        // The customer's "..." takes no focus from the keyboard: Enter walks on past it.
+        if (QWidget *button = child(w, "Button1"))
+            QCOMPARE(button->focusPolicy(), Qt::ClickFocus);
         QVERIFY2(f.errors.isEmpty(), qPrintable(f.errors.join('\n')));
     }
 
