@@ -4,6 +4,7 @@
 #include "platform/core/Guard.h"
 #include "platform/dataset/DBCtrls.h"
 #include "platform/dataset/DataSet.h"
+#include "reports/Bizlay.h"
 #include "shell/aDlg.h"
 
 #include <QCheckBox>
@@ -145,6 +146,19 @@ void TFinderBaseFrm::showResult(TDataSet *dataSet, int layoutKey)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(layoutKey);
     DBGrid1->LoadLayout(layoutKey);
+}
+
+TFinderBaseFrm::~TFinderBaseFrm()
+{
+    DataSource1->setDataSet(nullptr);
+    DataSource2->setDataSet(nullptr);
+}
+
+bool TFinderBaseFrm::setCriteria(TWhereSet *where)
+{
+    m_criteriaSet = where;
+    DataSource2->setDataSet(where ? where->DataSet() : nullptr);
+    return where != nullptr;
 }
 
 void TFinderBaseFrm::click(QPushButton *button, std::function<void()> work)

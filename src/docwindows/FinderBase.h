@@ -22,6 +22,7 @@ class QPushButton;
 class TDataSet;
 class TDataSource;
 class TField;
+class TWhereSet;
 class TDBDateTimeEditEh;
 class TDBEdit;
 class TDBLookupComboBoxEh;
@@ -53,6 +54,8 @@ class TFinderBaseFrm : public TaFrm
     Q_OBJECT
 public:
     explicit TFinderBaseFrm(QWidget *owner = nullptr);
+    // The result and the criteria belong to the caller: the window lets go of them.
+    ~TFinderBaseFrm() override;
 
     QWidget *CriteriaPanel1;
     TqxDBGrid *DBGrid1;
@@ -90,6 +93,20 @@ protected:
     // The "..." button right of the control at row and column.
     QPushButton *addPickButton(int row, int column, const QString &name);
 
+    // The criteria set the controls edit; kept, not owned. False for none: then nothing is
+    // to be bound.
+    bool setCriteria(TWhereSet *where);
+    // A "..." button that picks the value of a key field of the criteria set (of the type
+    // Where the finder gave to setCriteria).
+    template<class Where, class Key>
+    void pickOnClick(QPushButton *button, Key *Where::*field)
+    {
+        click(button, [this, field] {
+            if (m_criteriaSet)
+                (static_cast<Where *>(m_criteriaSet)->*field)->Pick();
+        });
+    }
+
     // Binds a data-aware control to a field of the criteria set.
     void bind(TDBEdit *control, const TField *field);
     void bind(TDBLookupComboBoxEh *control, const TField *field);
@@ -105,5 +122,6 @@ protected:
 
 private:
     QGridLayout *m_criteria;
+    TWhereSet *m_criteriaSet = nullptr;
     bool m_placed = false;
 };

@@ -18,12 +18,6 @@ TOrderFinderFrm::TOrderFinderFrm(QWidget *owner)
     FormCreate();
 }
 
-TOrderFinderFrm::~TOrderFinderFrm()
-{
-    DataSource1->setDataSet(nullptr);
-    DataSource2->setDataSet(nullptr);
-}
-
 void TOrderFinderFrm::FormCreate()
 {
     setWindowTitle(QStringLiteral("订单查找"));
@@ -47,25 +41,15 @@ void TOrderFinderFrm::FormCreate()
     dtpTimeLimit1 = addDate(4, 0, QStringLiteral("交货期"), QStringLiteral("dtpTimeLimit1"));
     cmbType1 = addLookup(4, 1, QStringLiteral("类别"), QStringLiteral("cmbType1"));
 
-    click(btnClient1, [this] {
-        if (m_where)
-            m_where->ClientIdFld->Pick();
-    });
-    click(btnWare1, [this] {
-        if (m_where)
-            m_where->WareIdFld->Pick();
-    });
-    click(btnWareClass1, [this] {
-        if (m_where)
-            m_where->WareClassIdFld->Pick();
-    });
+    pickOnClick(btnClient1, &TOrderWhere::ClientIdFld);
+    pickOnClick(btnWare1, &TOrderWhere::WareIdFld);
+    pickOnClick(btnWareClass1, &TOrderWhere::WareClassIdFld);
 }
 
 void TOrderFinderFrm::setWhere(TOrderWhere *where)
 {
     m_where = where;
-    DataSource2->setDataSet(where ? where->DataSet() : nullptr);
-    if (!where)
+    if (!setCriteria(where))
         return;
     bind(dtpBeginDate1, where->BeginDateFld);
     bind(dtpEndDate1, where->EndDateFld);

@@ -13,7 +13,6 @@ class TOrderFinderFrm : public TFinderBaseFrm
     Q_OBJECT
 public:
     explicit TOrderFinderFrm(QWidget *owner = nullptr);
-    ~TOrderFinderFrm() override;
 
     // The criteria set the controls edit; kept, not owned.
     TOrderWhere *Where() const { return m_where; }

@@ -18,12 +18,6 @@ TPlanFinderFrm::TPlanFinderFrm(QWidget *owner)
     FormCreate();
 }
 
-TPlanFinderFrm::~TPlanFinderFrm()
-{
-    DataSource1->setDataSet(nullptr);
-    DataSource2->setDataSet(nullptr);
-}
-
 void TPlanFinderFrm::FormCreate()
 {
     setWindowTitle(QStringLiteral("计划查找"));
@@ -40,8 +34,7 @@ void TPlanFinderFrm::FormCreate()
 void TPlanFinderFrm::setWhere(TPlanWhere *where)
 {
     m_where = where;
-    DataSource2->setDataSet(where ? where->DataSet() : nullptr);
-    if (!where)
+    if (!setCriteria(where))
         return;
     bind(dtpBeginDate1, where->BeginDateFld);
     bind(dtpEndDate1, where->EndDateFld);

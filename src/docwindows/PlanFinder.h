@@ -13,7 +13,6 @@ class TPlanFinderFrm : public TFinderBaseFrm
     Q_OBJECT
 public:
     explicit TPlanFinderFrm(QWidget *owner = nullptr);
-    ~TPlanFinderFrm() override;
 
     // The criteria set the controls edit; kept, not owned.
     TPlanWhere *Where() const { return m_where; }

@@ -18,12 +18,6 @@ TQuotationFinderFrm::TQuotationFinderFrm(QWidget *owner)
     FormCreate();
 }
 
-TQuotationFinderFrm::~TQuotationFinderFrm()
-{
-    DataSource1->setDataSet(nullptr);
-    DataSource2->setDataSet(nullptr);
-}
-
 void TQuotationFinderFrm::FormCreate()
 {
     setWindowTitle(QStringLiteral("报价查找"));
@@ -39,17 +33,13 @@ void TQuotationFinderFrm::FormCreate()
     edtWareLookId1 = addEdit(2, 1, QStringLiteral("助查码"), QStringLiteral("edtWareLookId1"));
     edtWareName1 = addEdit(2, 2, labels.Name, QStringLiteral("edtWareName1"));
 
-    click(btnClient1, [this] {
-        if (m_where)
-            m_where->ClientIdFld->Pick();
-    });
+    pickOnClick(btnClient1, &TQuotationWhere::ClientIdFld);
 }
 
 void TQuotationFinderFrm::setWhere(TQuotationWhere *where)
 {
     m_where = where;
-    DataSource2->setDataSet(where ? where->DataSet() : nullptr);
-    if (!where)
+    if (!setCriteria(where))
         return;
     bind(dtpBeginDate1, where->BeginDateFld);
     bind(dtpEndDate1, where->EndDateFld);

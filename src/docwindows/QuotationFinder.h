@@ -13,7 +13,6 @@ class TQuotationFinderFrm : public TFinderBaseFrm
     Q_OBJECT
 public:
     explicit TQuotationFinderFrm(QWidget *owner = nullptr);
-    ~TQuotationFinderFrm() override;
 
     // The criteria set the controls edit; kept, not owned.
     TQuotationWhere *Where() const { return m_where; }

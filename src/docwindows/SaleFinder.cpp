@@ -18,12 +18,6 @@ TSaleFinderFrm::TSaleFinderFrm(QWidget *owner)
     FormCreate();
 }
 
-TSaleFinderFrm::~TSaleFinderFrm()
-{
-    DataSource1->setDataSet(nullptr);
-    DataSource2->setDataSet(nullptr);
-}
-
 void TSaleFinderFrm::FormCreate()
 {
     setWindowTitle(QStringLiteral("发货查找"));
@@ -44,25 +38,15 @@ void TSaleFinderFrm::FormCreate()
     edtWareName1 = addEdit(3, 1, labels.Name, QStringLiteral("edtWareName1"));
     edtWareLookId1 = addEdit(3, 2, QStringLiteral("助查码"), QStringLiteral("edtWareLookId1"));
 
-    click(btnClient1, [this] {
-        if (m_where)
-            m_where->ClientIdFld->Pick();
-    });
-    click(btnWare1, [this] {
-        if (m_where)
-            m_where->WareIdFld->Pick();
-    });
-    click(btnWareClass1, [this] {
-        if (m_where)
-            m_where->WareClassIdFld->Pick();
-    });
+    pickOnClick(btnClient1, &TSaleWhere::ClientIdFld);
+    pickOnClick(btnWare1, &TSaleWhere::WareIdFld);
+    pickOnClick(btnWareClass1, &TSaleWhere::WareClassIdFld);
 }
 
 void TSaleFinderFrm::setWhere(TSaleWhere *where)
 {
     m_where = where;
-    DataSource2->setDataSet(where ? where->DataSet() : nullptr);
-    if (!where)
+    if (!setCriteria(where))
         return;
     bind(dtpBeginDate1, where->BeginDateFld);
     bind(dtpEndDate1, where->EndDateFld);

@@ -13,7 +13,6 @@ class TSaleFinderFrm : public TFinderBaseFrm
     Q_OBJECT
 public:
     explicit TSaleFinderFrm(QWidget *owner = nullptr);
-    ~TSaleFinderFrm() override;
 
     // The criteria set the controls edit; the window keeps it, it does not own it.
     TSaleWhere *Where() const { return m_where; }
