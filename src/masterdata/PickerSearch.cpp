@@ -1,12 +1,16 @@
 #include "masterdata/PickerSearch.h"
 
+#include "controls/qxCtrls.h"
 #include "masterdata/Picker.h"
 #include "platform/dataset/DataSet.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QWidget>
 
@@ -84,6 +88,48 @@ void PickerSearch::placeLow(QWidget *window, int left)
     const QRect frame = window->frameGeometry();
     const int bottom = screen->geometry().bottom() - 30;
     window->move(left, bottom - frame.height() + 1);
+}
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    return b;
+}
+
+} // namespace
+
+PickerSearchBar MakePickerSearchBar(QWidget *parent, const QString &otherCaption,
+                                    const QString &otherName)
+{
+    PickerSearchBar b;
+    b.Panel = new QWidget(parent);
+    b.Panel->setObjectName(QStringLiteral("Panel2"));
+    auto *bar = new QHBoxLayout(b.Panel);
+    bar->setContentsMargins(0, 0, 0, 0);
+    b.FieldLabel = new QLabel(QStringLiteral("搜索(&L)"), b.Panel);
+    b.FieldLabel->setObjectName(QStringLiteral("Label1"));
+    b.Field = new TqxComboBox(b.Panel);
+    b.Field->setObjectName(QStringLiteral("cmbItem1"));
+    b.Field->setEditable(false);
+    b.FieldLabel->setBuddy(b.Field);
+    b.ValueLabel = new QLabel(QStringLiteral("值为(F3)"), b.Panel);
+    b.ValueLabel->setObjectName(QStringLiteral("Label2"));
+    b.Value = new TqxEdit(b.Panel);
+    b.Value->setObjectName(QStringLiteral("edtValue1"));
+    b.Choose = makeButton(b.Panel, QStringLiteral("选入"), QStringLiteral("Button1"));
+    b.Other = makeButton(b.Panel, otherCaption, otherName);
+    bar->addWidget(b.FieldLabel);
+    bar->addWidget(b.Field);
+    bar->addWidget(b.ValueLabel);
+    bar->addWidget(b.Value, 1);
+    bar->addWidget(b.Choose);
+    bar->addWidget(b.Other);
+    return b;
 }
 
 void FilterContains(TDataSet *ds, int fieldIndex, const QString &text)

@@ -10,9 +10,13 @@
 
 class QAbstractButton;
 class QKeyEvent;
+class QLabel;
 class QLineEdit;
+class QPushButton;
 class QWidget;
 class TDataSet;
+class TqxComboBox;
+class TqxEdit;
 
 // Watches the window and the controls it holds when made; it belongs to the window.
 // F3 anywhere goes to the search edit, its text selected. In the edit Enter selects the text
@@ -43,6 +47,22 @@ private:
     QAbstractButton *m_choose;
     std::function<bool()> m_hasRows;
 };
+
+// The search bar of such a picker ("Panel2"): "搜索(&L)" before the box of search fields,
+// "值为(F3)" before the search edit, "选入" and one button of the window's own after it.
+// Enter in the window presses none of the buttons by itself.
+struct PickerSearchBar
+{
+    QWidget *Panel; // "Panel2"
+    QLabel *FieldLabel; // "Label1"
+    TqxComboBox *Field; // "cmbItem1"
+    QLabel *ValueLabel; // "Label2"
+    TqxEdit *Value; // "edtValue1"
+    QPushButton *Choose; // "Button1"
+    QPushButton *Other;
+};
+PickerSearchBar MakePickerSearchBar(QWidget *parent, const QString &otherCaption,
+                                    const QString &otherName);
 
 // Narrows the data set to the rows whose field at fieldIndex contains text; no text or no
 // such field shows all rows. The text matches itself: a quote or a percent sign is no pattern.

@@ -31,15 +31,6 @@ TWarePickerFrm::WareInfoHook &wareInfoHook()
     return hook;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 QLabel *addReferenceRow(QFormLayout *form, QWidget *parent, const QString &caption,
                         const QString &name)
 {
@@ -84,28 +75,15 @@ TWarePickerFrm::TWarePickerFrm(QWidget *owner)
     auto *centre = new QWidget(Splitter1);
     auto *centreLayout = new QVBoxLayout(centre);
     centreLayout->setContentsMargins(0, 0, 0, 0);
-    Panel2 = new QWidget(centre);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    auto *bar = new QHBoxLayout(Panel2);
-    bar->setContentsMargins(0, 0, 0, 0);
-    Label1 = new QLabel(QStringLiteral("搜索(&L)"), Panel2);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    cmbItem1 = new TqxComboBox(Panel2);
-    cmbItem1->setObjectName(QStringLiteral("cmbItem1"));
-    cmbItem1->setEditable(false);
-    Label1->setBuddy(cmbItem1);
-    Label2 = new QLabel(QStringLiteral("值为(F3)"), Panel2);
-    Label2->setObjectName(QStringLiteral("Label2"));
-    edtValue1 = new TqxEdit(Panel2);
-    edtValue1->setObjectName(QStringLiteral("edtValue1"));
-    Button1 = makeButton(Panel2, QStringLiteral("选入"), QStringLiteral("Button1"));
-    Button2 = makeButton(Panel2, QStringLiteral("其它 ▼"), QStringLiteral("Button2"));
-    bar->addWidget(Label1);
-    bar->addWidget(cmbItem1);
-    bar->addWidget(Label2);
-    bar->addWidget(edtValue1, 1);
-    bar->addWidget(Button1);
-    bar->addWidget(Button2);
+    const PickerSearchBar search =
+            MakePickerSearchBar(centre, QStringLiteral("其它 ▼"), QStringLiteral("Button2"));
+    Panel2 = search.Panel;
+    Label1 = search.FieldLabel;
+    cmbItem1 = search.Field;
+    Label2 = search.ValueLabel;
+    edtValue1 = search.Value;
+    Button1 = search.Choose;
+    Button2 = search.Other;
     centreLayout->addWidget(Panel2);
 
     // 2. The own goods set behind the grid.
