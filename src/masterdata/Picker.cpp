@@ -272,6 +272,8 @@ TWarePicker2Frm::TWarePicker2Frm(QWidget *owner)
     setObjectName(QStringLiteral("WarePicker2Frm"));
     setWindowTitle(QStringLiteral("选择货品"));
     setDataSet(gWareSet->DataSet(), 219);
+    if (TColumnEh *column = DBGrid1->FindColumn(gWareSet->ClassIdFld))
+        column->setTitleCaption(QStringLiteral("类别代码"));
     AddSearchField(gWareSet->LookIdFld, true);
     AddSearchField(gWareSet->CodeFld, false);
     AddSearchField(gWareSet->NameFld, false);

@@ -100,6 +100,10 @@ TWarePickerFrm::TWarePickerFrm(QWidget *owner)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(layoutKey);
     DBGrid1->LoadLayout(layoutKey);
+    // The class code column is titled with its column name; the picker speaks Chinese, as the
+    // goods list does.
+    if (TColumnEh *column = DBGrid1->FindColumn(m_wares->ClassIdFld))
+        column->setTitleCaption(QStringLiteral("类别代码"));
     centreLayout->addWidget(DBGrid1, 1);
     Splitter1->addWidget(centre);
 

@@ -11,6 +11,7 @@
 #include "masterdata/Uis.h"
 #include "masterdata/WarePicker.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -397,6 +398,16 @@ private Q_SLOTS:
         auto *grid = picker->findChild<TqxDBGrid *>("DBGrid1");
         QVERIFY(grid);
         QCOMPARE(menuCaptions(grid->PopupMenuQx(), int(captions.size())), captions);
+        // Every column a user sees is titled in Chinese (the number column's "ID" aside).
+        for (int i = 0; i < int(grid->Columns().size()); ++i) {
+            const TColumnEh *column = grid->Column(i);
+            const QString title = column->TitleCaption();
+            if (!column->Visible() || title == QLatin1String("ID"))
+                continue;
+            const bool chinese = std::any_of(title.begin(), title.end(),
+                                             [](QChar c) { return c.unicode() > 0x7f; });
+            QVERIFY2(chinese, qPrintable(title));
+        }
     }
 
     // "信息参考" waits for the goods information window; once it is there, the item shows
