@@ -43,21 +43,9 @@ TOrderBillFrm::TOrderBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
-    // Prices and amounts show their decimals, as the order prints them.
-    if (!gPriceFormat.isEmpty())
-        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
-    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
-    DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
-    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
-    if (TColumnEh *price = DBGridEh1->FindColumn(m_mgr->Detail->PriceFld))
-        price->setReadOnly(!gOperator->HasRight(priceRight));
+    ShowLineFigures(m_mgr->Detail->PriceFld, m_mgr->Detail->FundFld, priceRight);
 
-    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
-                                [this] { ShowWarePicker(); });
-    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
-                                [this] { DeleteLine(); });
-    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
-                                   [this] { ChangeLineWare(); });
+    AddGoodsLineButtons();
     btnArrive1 = AddLineButton(QStringLiteral("生成发货"), QStringLiteral("btnArrive1"),
                                [this] { btnArrive1Click(); });
 
@@ -73,8 +61,7 @@ TOrderBillFrm::TOrderBillFrm(QWidget *owner)
 
 TOrderBillFrm::~TOrderBillFrm()
 {
-    UnbindLines();
-    UnbindDocument();
+    ReleaseDocument();
 }
 
 void TOrderBillFrm::buildHeader()

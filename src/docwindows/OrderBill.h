@@ -42,9 +42,6 @@ public:
     qxDBCtrls::TDBLookupComboBoxEh *lkpSaleman1; // 经手人
     qxDBCtrls::TDBEdit *edtNote1;
     // Line buttons (Panel2).
-    QPushButton *btnAddLine1;
-    QPushButton *btnDelLine1;
-    QPushButton *btnChangeWare1;
     QPushButton *btnArrive1; // "生成发货", in every state
 
     void OpenBill(int Id) override;

@@ -36,14 +36,9 @@ TPlanBillFrm::TPlanBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
-    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
+    ShowLineFigures(nullptr, nullptr);
 
-    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
-                                [this] { ShowWarePicker(); });
-    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
-                                [this] { DeleteLine(); });
-    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
-                                   [this] { ChangeLineWare(); });
+    AddGoodsLineButtons();
 
     // Enter walks the header in reading order, then into the lines; Tab goes on from the lines
     // to their buttons and the remark.
@@ -56,8 +51,7 @@ TPlanBillFrm::TPlanBillFrm(QWidget *owner)
 
 TPlanBillFrm::~TPlanBillFrm()
 {
-    UnbindLines();
-    UnbindDocument();
+    ReleaseDocument();
 }
 
 void TPlanBillFrm::buildHeader()

@@ -35,9 +35,6 @@ public:
     // Footer (Panel3).
     qxDBCtrls::TDBEdit *edtNote1;
     // Line buttons (Panel2).
-    QPushButton *btnAddLine1;
-    QPushButton *btnDelLine1;
-    QPushButton *btnChangeWare1;
 
     void OpenBill(int Id) override;
     void AppendLine() override;

@@ -39,20 +39,10 @@ TQuotationBillFrm::TQuotationBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
-    // Quoting prices is what the window is for: its price column is open to everybody. Prices
-    // and amounts show their decimals, as the quotation prints them.
-    if (!gPriceFormat.isEmpty())
-        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
-    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
-    DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
-    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
+    // Quoting prices is what the window is for: its price column is open to everybody.
+    ShowLineFigures(m_mgr->Detail->PriceFld, m_mgr->Detail->FundFld);
 
-    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
-                                [this] { ShowWarePicker(); });
-    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
-                                [this] { DeleteLine(); });
-    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
-                                   [this] { ChangeLineWare(); });
+    AddGoodsLineButtons();
     btnOrder1 = AddLineButton(QStringLiteral("生成订单"), QStringLiteral("btnOrder1"),
                               [this] { btnOrder1Click(); });
 
@@ -68,8 +58,7 @@ TQuotationBillFrm::TQuotationBillFrm(QWidget *owner)
 
 TQuotationBillFrm::~TQuotationBillFrm()
 {
-    UnbindLines();
-    UnbindDocument();
+    ReleaseDocument();
 }
 
 void TQuotationBillFrm::buildHeader()

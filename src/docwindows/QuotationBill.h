@@ -39,9 +39,6 @@ public:
     // Footer (Panel3).
     qxDBCtrls::TDBEdit *edtNote1;
     // Line buttons (Panel2).
-    QPushButton *btnAddLine1;
-    QPushButton *btnDelLine1;
-    QPushButton *btnChangeWare1;
     QPushButton *btnOrder1; // "生成订单", in every state
 
     void OpenBill(int Id) override;

@@ -51,23 +51,11 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
     buildHeader();
     buildFooter();
 
-    // Prices and amounts show their decimals, as the note prints them.
-    if (!gPriceFormat.isEmpty())
-        m_mgr->Detail->PriceFld->setDisplayFormat(gPriceFormat);
-    m_mgr->Detail->FundFld->setDisplayFormat(QStringLiteral("0.00"));
-    DBGridEh1->SetFooterSum(m_mgr->Detail->FundFld);
-    DBGridEh1->SetFooterSum(m_mgr->Detail->QtyFld);
-    if (TColumnEh *price = DBGridEh1->FindColumn(m_mgr->Detail->PriceFld))
-        price->setReadOnly(!gOperator->HasRight(priceRight));
+    ShowLineFigures(m_mgr->Detail->PriceFld, m_mgr->Detail->FundFld, priceRight);
 
     btnPickOrder1 = AddLineButton(QStringLiteral("选择订单"), QStringLiteral("btnPickOrder1"),
                                   [this] { PickFromOrders(); });
-    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
-                                [this] { ShowWarePicker(); });
-    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
-                                [this] { DeleteLine(); });
-    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
-                                   [this] { ChangeLineWare(); });
+    AddGoodsLineButtons();
 
     // From the lines on to their buttons, then the footer.
     QWidget *previous = DBGridEh1;
@@ -86,8 +74,7 @@ TSaleBillFrm::TSaleBillFrm(QWidget *owner)
 TSaleBillFrm::~TSaleBillFrm()
 {
     m_salePicker = nullptr;
-    UnbindLines();
-    UnbindDocument();
+    ReleaseDocument();
 }
 
 void TSaleBillFrm::buildHeader()

@@ -48,9 +48,6 @@ public:
     qxDBCtrls::TDBEdit *edtNote1; // 备注
     // Line buttons (Panel2).
     QPushButton *btnPickOrder1;
-    QPushButton *btnAddLine1;
-    QPushButton *btnDelLine1;
-    QPushButton *btnChangeWare1;
 
     void OpenBill(int Id) override;
     // "选择订单", and Enter past the last line: the unfinished order lines of the customer.

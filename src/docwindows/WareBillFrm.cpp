@@ -7,6 +7,7 @@
 #include "documents/DblayOps.h"
 #include "masterdata/Objs.h"
 #include "masterdata/Picker.h"
+#include "masterdata/SharedSettings.h"
 #include "masterdata/WarePicker.h"
 #include "platform/core/Guard.h"
 
@@ -192,6 +193,32 @@ TWarePickerFrm *TWareBillFrm::WarePicker()
         m_warePicker->setDetail(m_lineTarget.get());
     }
     return m_warePicker;
+}
+
+void TWareBillFrm::AddGoodsLineButtons()
+{
+    btnAddLine1 = AddLineButton(QStringLiteral("增加明细"), QStringLiteral("btnAddLine1"),
+                                [this] { ShowWarePicker(); });
+    btnDelLine1 = AddLineButton(QStringLiteral("删除该行"), QStringLiteral("btnDelLine1"),
+                                [this] { DeleteLine(); });
+    btnChangeWare1 = AddLineButton(QStringLiteral("更换货品"), QStringLiteral("btnChangeWare1"),
+                                   [this] { ChangeLineWare(); });
+}
+
+void TWareBillFrm::ShowLineFigures(TField *price, TField *fund, int priceRight)
+{
+    if (price && !gPriceFormat.isEmpty())
+        price->setDisplayFormat(gPriceFormat);
+    if (fund) {
+        fund->setDisplayFormat(gMoneyFormat.isEmpty() ? QStringLiteral("0.00") : gMoneyFormat);
+        DBGridEh1->SetFooterSum(fund);
+    }
+    if (m_lines)
+        DBGridEh1->SetFooterSum(m_lines->QtyFld);
+    if (price && priceRight > 0) {
+        if (TColumnEh *column = DBGridEh1->FindColumn(price))
+            column->setReadOnly(!gOperator->HasRight(priceRight));
+    }
 }
 
 QPushButton *TWareBillFrm::AddLineButton(const QString &caption, const QString &name,

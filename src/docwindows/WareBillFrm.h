@@ -47,6 +47,10 @@ public:
     TDataSource *dDataSource1;
     // "包装单位" at the top of the line grid's menu (which is also the "设置" button's menu).
     QMenu *UnitMenu1;
+    // The line buttons every goods window has (AddGoodsLineButtons); null until then.
+    QPushButton *btnAddLine1 = nullptr; // 增加明细
+    QPushButton *btnDelLine1 = nullptr; // 删除该行
+    QPushButton *btnChangeWare1 = nullptr; // 更换货品
 
     // The goods picker beside the window, made the first time it is needed (reading every
     // goods of the firm is work a window that never picks should not wait for).
@@ -81,6 +85,12 @@ protected:
     // A button of Panel2, below the ones before it.
     QPushButton *AddLineButton(const QString &caption, const QString &name,
                                std::function<void()> onClick);
+    // "增加明细", "删除该行" and "更换货品", below the buttons added before them.
+    void AddGoodsLineButtons();
+    // The lines' figures: the quantity (and the amount, when there is one) summed under the
+    // grid; prices and amounts with their decimals, as the document prints them. With a price
+    // right, only an operator holding it may change the price column.
+    void ShowLineFigures(TField *price, TField *fund, int priceRight = 0);
     // Lets go of the lines and frees the pickers; descendants call it in their destructor,
     // before they free the document (with UnbindDocument).
     void UnbindLines();
