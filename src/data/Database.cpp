@@ -447,10 +447,6 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
 {
     const QStringList names = placeholders(sql);
     reuse = reuse && !names.isEmpty() && blobs.isEmpty();
-    if (m_preparedGeneration != m_generation) {
-        m_prepared.clear();
-        m_preparedGeneration = m_generation;
-    }
     if (reuse) {
         if (auto it = m_prepared.find(sql); it != m_prepared.end()) {
             const std::shared_ptr<QSqlQuery> q = *it;
@@ -471,6 +467,8 @@ QSqlQuery TDatabase::runBound(const QString &sql, const TDBParameters &params,
         // Statements without parameters run as they are: PostgreSQL cannot prepare DDL.
         if (!q.exec(sql))
             *error = q.lastError();
+        else
+            m_lastRowsAffected = q.numRowsAffected();
         return q;
     }
     if (!q.prepare(sql)) {

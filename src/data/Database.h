@@ -216,9 +216,10 @@ private:
     bool m_created = false;
     quint64 m_generation = 0;
     // Writes the program sends again and again (a row saved per imported line, a document's
-    // lines) keep their prepared statement for the life of the connection.
+    // lines) keep their prepared statement for the life of the connection: Shutdown, which
+    // every connect and reconnect passes through, forgets them.
     QHash<QString, std::shared_ptr<QSqlQuery>> m_prepared;
-    quint64 m_preparedGeneration = 0;
+    // The rows the last write changed; a reused statement is not handed back to its caller.
     int m_lastRowsAffected = -1;
 };
 
