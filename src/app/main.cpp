@@ -6,6 +6,7 @@
 #include "docwindows/OrderWindows.h"
 #include "maintenance/BackupCommand.h"
 #include "maintenance/Maintenance.h"
+#include "maintenance/Migration.h"
 #include "masterdata/Importers.h"
 #include "masterdata/InfoList.h"
 #include "masterdata/Objs.h"
@@ -15,6 +16,7 @@
 #include "masterdata/Uis.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
+#include "shell/main.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ void RegisterWindows()
     InstallMoneyWindows(&Commands::Register);
     // Backup, restore, clearing and moving a firm; the backup the plan asks for at exit.
     InstallMaintenance(&Commands::Register, &SetAutoBackupHook);
+    // After a move the main window's status line names the new database.
+    SetSwitchedHook([] { ShowConnectedDatabase(); });
 }
 
 // The shared data every window reads, one splash step each: the goods captions and price

@@ -1,13 +1,8 @@
 #include "maintenance/Maintenance.h"
 
-#include "data/Database.h"
 #include "maintenance/Backup.h"
 #include "maintenance/ClearData.h"
 #include "maintenance/Migration.h"
-#include "shell/a.h"
-
-#include <QLabel>
-#include <QStatusBar>
 
 void InstallMaintenance(const TMenuRegistrar &registerCommand,
                         const TAutoBackupInstaller &setAutoBackupHook)
@@ -19,11 +14,4 @@ void InstallMaintenance(const TMenuRegistrar &registerCommand,
                     [](QWidget *owner) { ShowBackupSettings(owner); });
     registerCommand(QStringLiteral("数据迁移"), [](QWidget *owner) { ShowMigration(owner); });
     setAutoBackupHook([] { BackupOnExit(); });
-    // After a move the main window's status line names the new database.
-    SetSwitchedHook([] {
-        QWidget *main = MainForm();
-        auto *bar = main ? main->findChild<QStatusBar *>(QStringLiteral("StatusBar1")) : nullptr;
-        if (auto *source = bar ? bar->findChild<QLabel *>() : nullptr)
-            source->setText(gDatabase->GetDataSource());
-    });
 }

@@ -871,3 +871,11 @@ int RunMainWindowLoop(TmainFrm &main)
     });
     return QApplication::exec();
 }
+
+void ShowConnectedDatabase()
+{
+    if (!mainFrm)
+        return;
+    if (auto *source = mainFrm->findChild<QLabel *>(QStringLiteral("StatusText1")))
+        source->setText(gDatabase->GetDataSource());
+}

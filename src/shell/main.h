@@ -165,3 +165,7 @@ extern TmainFrm *mainFrm;
 // dialogs of that handling run in this loop, and closing one of them while the main window is
 // hidden does not end the program either.
 int RunMainWindowLoop(TmainFrm &main);
+
+// Names the database now connected in the main window's status line (after a move switched
+// the program to another one). Does nothing while there is no main window.
+void ShowConnectedDatabase();
