@@ -48,13 +48,6 @@ TFrmBackup::DirAsker &dirAsker()
     return asker;
 }
 
-QString messageOf(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
-
 const char *const PlanCaptions[]
         = {"不备份", "每次系统退出时备份", "每周星期一备份", "每月一号备份"};
 
@@ -321,7 +314,7 @@ void TFrmBackup::RestoreClick()
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &error) {
-        ShowMessage(QStringLiteral("\r\n") + messageOf(error));
+        ShowMessage(QStringLiteral("\r\n") + QString::fromUtf8(error.what()));
         return;
     }
     // The restored database brings its own backup settings.
@@ -347,7 +340,7 @@ void TFrmBackup::BackupNowClick()
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &error) {
-        ShowInfo(messageOf(error));
+        ShowInfo(QString::fromUtf8(error.what()));
         return;
     }
     ShowInfo(QStringLiteral("备份完成, 备份文件已经检查无误:\r\n%1")
@@ -397,7 +390,7 @@ void ShowBackupSettings(QWidget *owner)
         } catch (const EAbort &) {
             throw;
         } catch (const std::exception &error) {
-            ShowInfo(messageOf(error));
+            ShowInfo(QString::fromUtf8(error.what()));
         }
     }
 }
@@ -413,6 +406,6 @@ void BackupOnExit()
         BackupIntoFolder(settings.BackDir, BackupKeepCount(), today, progress.callback());
     } catch (const EAbort &) {
     } catch (const std::exception &error) {
-        ShowInfo(messageOf(error));
+        ShowInfo(QString::fromUtf8(error.what()));
     }
 }

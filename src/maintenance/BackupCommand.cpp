@@ -17,13 +17,6 @@ namespace {
 
 const char *const Option = "--backup";
 
-QString messageOf(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
-
 } // namespace
 
 bool IsBackupCommand(int argc, char *argv[])
@@ -70,7 +63,7 @@ int RunBackupCommand(const QStringList &arguments, QTextStream &out, QTextStream
     try {
         DbSetup::CheckDatabase();
     } catch (const std::exception &e) {
-        err << messageOf(e) << "\n";
+        err << QString::fromUtf8(e.what()) << "\n";
         err.flush();
         return BackupCommandNoDatabase;
     }
@@ -82,7 +75,7 @@ int RunBackupCommand(const QStringList &arguments, QTextStream &out, QTextStream
         out.flush();
         return BackupCommandOk;
     } catch (const std::exception &e) {
-        err << messageOf(e) << "\n";
+        err << QString::fromUtf8(e.what()) << "\n";
         err.flush();
         return BackupCommandFailed;
     }

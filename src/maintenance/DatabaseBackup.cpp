@@ -244,10 +244,9 @@ TRestoreResult RestoreDatabase(const QString &fileName, const QString &safetyDir
     try {
         ReloadCachedData();
     } catch (const std::exception &e) {
-        const auto *own = dynamic_cast<const Exception *>(&e);
         throw EBackupError(
                 QStringLiteral("数据已经恢复, 但是重新读取资料和设置时出错, 请重新启动程序:\r\n")
-                + (own ? own->message() : QString::fromUtf8(e.what())));
+                + QString::fromUtf8(e.what()));
     }
     return result;
 }

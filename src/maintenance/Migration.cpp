@@ -28,13 +28,6 @@
 
 namespace {
 
-QString messageOf(const std::exception &error)
-{
-    if (const auto *own = dynamic_cast<const Exception *>(&error))
-        return own->message();
-    return QString::fromUtf8(error.what());
-}
-
 QString sourceText()
 {
     return gDatabase->IsSqlite()
@@ -83,7 +76,8 @@ void SwitchToTarget(const TMigrationTarget &target, const QString &iniFile)
         DbSetup::CheckDatabase();
     } catch (const std::exception &e) {
         gDatabase->TryConnect(previous, nullptr);
-        throw EBackupError(messageOf(e) + QStringLiteral("\r\n程序继续使用原来的数据库."));
+        throw EBackupError(QString::fromUtf8(e.what())
+                           + QStringLiteral("\r\n程序继续使用原来的数据库."));
     }
     TDBConfiger cfg(iniFile);
     if (target.postgres) {
@@ -296,7 +290,7 @@ void TMigrationFrm::StartBtn1Click()
     } catch (const std::exception &error) {
         ProgressBar1->setValue(0);
         lblSummary1->setText(QStringLiteral("迁移失败."));
-        ShowInfo(messageOf(error));
+        ShowInfo(QString::fromUtf8(error.what()));
         return;
     }
     showReport();
@@ -320,7 +314,7 @@ void TMigrationFrm::StartBtn1Click()
     } catch (const EAbort &) {
         throw;
     } catch (const std::exception &error) {
-        ShowInfo(messageOf(error));
+        ShowInfo(QString::fromUtf8(error.what()));
         return;
     }
     switched = true;
