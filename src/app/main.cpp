@@ -14,6 +14,9 @@
 #include "masterdata/Picker.h"
 #include "masterdata/SharedSettings.h"
 #include "masterdata/Uis.h"
+#include "reportwindows/ProfitReports.h"
+#include "reportwindows/ReceivableWindows.h"
+#include "reportwindows/ReportWindows.h"
 #include "shell/Commands.h"
 #include "shell/Startup.h"
 #include "shell/main.h"
@@ -55,6 +58,10 @@ void RegisterWindows()
     InstallGoodsBillWindows(&Commands::Register);
     InstallOrderWindows(&Commands::Register);
     InstallMoneyWindows(&Commands::Register);
+    // The report windows and the receivables windows.
+    InstallReportWindows(&Commands::Register);
+    InstallProfitReports(&Commands::Register);
+    InstallReceivableWindows(&Commands::Register);
     // Backup, restore, clearing and moving a firm; the backup the plan asks for at exit.
     InstallMaintenance(&Commands::Register, &SetAutoBackupHook);
     // After a move the main window's status line names the new database.

@@ -1,0 +1,3 @@
+#include "reportwindows/ProfitReports.h"
+
+void InstallProfitReports(const TCommandRegistrar &) { }

@@ -1,0 +1,3 @@
+#include "reportwindows/ReceivableWindows.h"
+
+void InstallReceivableWindows(const TCommandRegistrar &) { }

@@ -1,0 +1,3 @@
+#include "reportwindows/ReportWindows.h"
+
+void InstallReportWindows(const TCommandRegistrar &) { }
