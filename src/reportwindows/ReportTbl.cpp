@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -57,6 +58,9 @@ TReportTblFrm::TReportTblFrm(QWidget *owner)
     , m_criteriaArea(new QWidget(Panel1))
     , m_criteria(new QGridLayout(m_criteriaArea))
 {
+    // The banner has no picture here: it must still be tall enough for the title on it.
+    Image1->setMinimumHeight(LblTitle1->sizeHint().height() + 16);
+
     Panel1->setObjectName(QStringLiteral("Panel1"));
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));
@@ -299,6 +303,12 @@ qxDBCtrls::TDBDateTimeEditEh *TReportTblFrm::addDate(int row, int column, const 
     addCaption(row, column, caption, date);
     date->setDataSource(DataSource2);
     date->setDataField(field->FieldName());
+    // An empty criterion is held as the lowest date: its calendar opens on this month, not
+    // on that one.
+    if (QCalendarWidget *calendar = date->calendarWidget()) {
+        calendar->installEventFilter(this);
+        m_calendars.insert(calendar, date);
+    }
     return date;
 }
 
@@ -342,6 +352,16 @@ void TReportTblFrm::keyPressEvent(QKeyEvent *event)
 
 bool TReportTblFrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Show) {
+        if (auto *calendar = qobject_cast<QCalendarWidget *>(watched)) {
+            const qxDBCtrls::TDBDateTimeEditEh *date = m_calendars.value(calendar);
+            if (date && date->isEmpty()) {
+                const QDate today = QDate::currentDate();
+                calendar->setCurrentPage(today.year(), today.month());
+            }
+        }
+        return TTblFrm::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return TTblFrm::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);

@@ -12,10 +12,12 @@
 #include "shell/Tbl.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QStringList>
 #include <functional>
 
 class QAbstractButton;
+class QCalendarWidget;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -129,4 +131,5 @@ private:
     TReportTable m_table;
     bool m_busy = false;
     QElapsedTimer m_painted;
+    QHash<QCalendarWidget *, qxDBCtrls::TDBDateTimeEditEh *> m_calendars;
 };

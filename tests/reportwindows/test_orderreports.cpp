@@ -20,6 +20,7 @@ struct Asked
     QVariant clientId;
     QVariant batchNo;
     bool fail = false;
+    std::function<void()> during; // runs inside the query
 };
 
 // An order view in place of the goods summary: the summary's columns, one row, and what it
@@ -42,6 +43,8 @@ public:
         m_asked->barShown = *m_bar && !(*m_bar)->isHidden();
         m_asked->unFinished = where->UnFinishedFld->AsVariant();
         m_asked->clientId = where->ClientIdFld->AsVariant();
+        if (m_asked->during)
+            m_asked->during();
         if (m_asked->fail)
             throw Exception(QStringLiteral("数据库查询失败"));
         beginFill(false);
@@ -273,6 +276,15 @@ private slots:
         QTest::keyClick(w->edtClient1, Qt::Key_Return);
         QCOMPARE(asked.calls, 3);
         QCOMPARE(f.errors, QStringList());
+
+        // The window cannot go while its view is still asked; afterwards it can.
+        bool closed = true;
+        asked.during = [&] { closed = w->close(); };
+        w->SpeedButton1->click();
+        QVERIFY(!closed);
+        QVERIFY(w->isVisible());
+        asked.during = {};
+        QVERIFY(w->close());
     }
 
     // The plan report: group 56, layout 266, no drill-down, no bar; "查找" and Enter ask its

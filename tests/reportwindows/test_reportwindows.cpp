@@ -8,6 +8,7 @@
 #include "docwindows/BillFrm.h"
 #include "reportwindows/ReportWindows.h"
 
+#include <QCalendarWidget>
 #include <QCheckBox>
 
 namespace {
@@ -125,6 +126,9 @@ private slots:
         QCOMPARE(w->Button7->text(), QStringLiteral("重置"));
         QCOMPARE(w->Button1->text(), QStringLiteral("功能 ▼"));
         QVERIFY(w->ProgressBar1->isHidden());
+        // The title can be read: the banner without a picture is as tall as the title.
+        QVERIFY(w->LblTitle1->isVisible());
+        QVERIFY(w->Image1->height() >= w->LblTitle1->sizeHint().height());
 
         // The chooser offers the window's reports with the first chosen; a window with one
         // fixed report has none.
@@ -235,6 +239,33 @@ private slots:
         QCOMPARE(w->DBGrid1->Tag(), 215);
         QVERIFY(w->DBGrid1->Columns().first()->FieldName() != QStringLiteral("Code")
                 || w->DBGrid1->Columns().first()->Width() != 77);
+    }
+
+    // An empty date criterion opens its calendar on the current month (it is held as the
+    // lowest date the box knows); a chosen date opens on its own month.
+    void emptyDateCalendarOpensToday()
+    {
+        auto *w = new TSaleReportsFrm;
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        for (::TDBDateTimeEditEh *date : {static_cast<::TDBDateTimeEditEh *>(w->dtpBeginDate1),
+                                          static_cast<::TDBDateTimeEditEh *>(w->dtpEndDate1)}) {
+            QCalendarWidget *calendar = date->calendarWidget();
+            QVERIFY(calendar);
+            QTest::mouseClick(date, Qt::LeftButton, {}, QPoint(date->width() - 6, date->height() / 2));
+            QTRY_VERIFY(calendar->isVisible());
+            QCOMPARE(calendar->yearShown(), QDate::currentDate().year());
+            QCOMPARE(calendar->monthShown(), QDate::currentDate().month());
+            calendar->window()->hide();
+        }
+        w->Where()->BeginDateFld->setAsDateTime(QDateTime(QDate(2024, 2, 5), QTime(0, 0)));
+        QTest::mouseClick(w->dtpBeginDate1, Qt::LeftButton, {},
+                          QPoint(w->dtpBeginDate1->width() - 6, w->dtpBeginDate1->height() / 2));
+        QCalendarWidget *calendar = w->dtpBeginDate1->calendarWidget();
+        QTRY_VERIFY(calendar->isVisible());
+        QCOMPARE(calendar->yearShown(), 2024);
+        QCOMPARE(calendar->monthShown(), 2);
+        calendar->window()->hide();
     }
 
     void reset_data()
