@@ -3,7 +3,6 @@
 #include "controls/qxDBCtrls.h"
 #include "reports/BizlaySums.h"
 
-#include <QComboBox>
 #include <QPushButton>
 
 TOrderSumReportFrm::TOrderSumReportFrm(QWidget *owner)
@@ -21,7 +20,7 @@ TOrderSumReportFrm::TOrderSumReportFrm(QWidget *owner, std::unique_ptr<TOrderVie
     LblTitle1->setText(QStringLiteral("订单执行汇总表"));
     setCriteria(m_where.get());
     // One fixed report: nothing to choose.
-    ComboBox1->hide();
+    hideChooser();
 
     TOrderWhere *w = m_where.get();
     dtpBeginDate1 = addDate(0, 0, QStringLiteral("日期(始)"), QStringLiteral("dtpBeginDate1"),

@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSpacerItem>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -84,7 +85,8 @@ TReportTblFrm::TReportTblFrm(QWidget *owner)
     auto *tools = new QHBoxLayout;
     tools->setContentsMargins(0, 0, 0, 0);
     tools->addWidget(ComboBox1);
-    tools->addSpacing(12);
+    m_chooserGap = new QSpacerItem(12, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+    tools->addSpacerItem(m_chooserGap);
     tools->addWidget(SpeedButton1);
     tools->addWidget(Button7);
     tools->addWidget(Button1);
@@ -137,6 +139,12 @@ void TReportTblFrm::setChoices(const QStringList &captions)
         return;
     ComboBox1->setCurrentIndex(0);
     ComboBox1Select(0);
+}
+
+void TReportTblFrm::hideChooser()
+{
+    ComboBox1->hide();
+    m_chooserGap->changeSize(0, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
 }
 
 void TReportTblFrm::ReleaseReport()
@@ -309,6 +317,7 @@ qxDBCtrls::TDBDateTimeEditEh *TReportTblFrm::addDate(int row, int column, const 
         calendar->installEventFilter(this);
         m_calendars.insert(calendar, date);
     }
+    date->installEventFilter(this);
     return date;
 }
 
@@ -365,6 +374,32 @@ bool TReportTblFrm::eventFilter(QObject *watched, QEvent *event)
     if (event->type() != QEvent::KeyPress)
         return TTblFrm::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
+    // Typing a date into an empty date box: the box leaves its blank state on today's date
+    // with the year selected, so the digits typed replace it section by section.
+    if (auto *date = qobject_cast<qxDBCtrls::TDBDateTimeEditEh *>(watched)) {
+        const QChar typed = key->text().size() == 1 ? key->text().front() : QChar();
+        if (typed.isDigit()) {
+            if (date->isEmpty() && !date->isReadOnly()) {
+                Guarded(this, [date] {
+                    date->setDate(QDate::currentDate());
+                    date->setCurrentSection(QDateTimeEdit::YearSection);
+                    date->setSelectedSection(QDateTimeEdit::YearSection);
+                });
+            }
+            m_typedIn = {date, date->currentSection()};
+        } else if (typed == u'-' || typed == u'/' || typed == u'.') {
+            // A full section moves on by itself: the separator typed after it ("2024-02-05")
+            // must not skip the next one too.
+            const bool movedOn = m_typedIn.first == date
+                    && m_typedIn.second != date->currentSection();
+            m_typedIn = {};
+            if (movedOn)
+                return true;
+        } else {
+            m_typedIn = {};
+        }
+        return TTblFrm::eventFilter(watched, event);
+    }
     // Delete in a name box takes the condition away: the key becomes empty.
     if (auto *edit = qobject_cast<qxDBCtrls::TDBEdit *>(watched); edit && edit->ReadOnly()
         && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -22,6 +23,7 @@ class QComboBox;
 class QGridLayout;
 class QLabel;
 class QPushButton;
+class QSpacerItem;
 class QToolButton;
 class TDataSet;
 class TField;
@@ -81,6 +83,9 @@ protected:
     // The chooser with the window's reports; the first is chosen (ComboBox1Select runs).
     void setChoices(const QStringList &captions);
 
+    // A window with one fixed report shows no chooser.
+    void hideChooser();
+
     // Step one of choosing a report: the window's own menu items and the double click go,
     // the grid forgets its columns and its data set.
     void ReleaseReport();
@@ -127,9 +132,12 @@ private:
 
     QWidget *m_criteriaArea;
     QGridLayout *m_criteria;
+    QSpacerItem *m_chooserGap = nullptr;
     TWhereSet *m_where = nullptr;
     TReportTable m_table;
     bool m_busy = false;
     QElapsedTimer m_painted;
     QHash<QCalendarWidget *, qxDBCtrls::TDBDateTimeEditEh *> m_calendars;
+    // The date box a digit was last typed into, and the section it went to.
+    QPair<QObject *, int> m_typedIn {nullptr, 0};
 };

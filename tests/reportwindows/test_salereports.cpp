@@ -29,6 +29,14 @@ private slots:
         QTest::newRow("goods number") << "单据列表" << "edtWareCode1" << "B-02" << "S1";
         QTest::newRow("search code") << "收款汇总表" << "edtWareLookId1" << "ls" << "S3";
         QTest::newRow("nothing matches") << "单据列表" << "edtWareCode1" << "没有" << "";
+        QTest::newRow("begin date") << "单据列表" << "dtpBeginDate1" << "2024-02-05"
+                                    << "S2,S3";
+        QTest::newRow("end date") << "收款汇总表" << "dtpEndDate1" << "2024-01-25" << "S1,S5";
+        QTest::newRow("date without separators") << "单据列表" << "dtpBeginDate1" << "20240301"
+                                                 << "S3";
+        QTest::newRow("date with short parts") << "单据列表" << "dtpBeginDate1" << "2024-3-1"
+                                               << "S3";
+        QTest::newRow("date with slashes") << "单据列表" << "dtpEndDate1" << "2024/01/10" << "S1";
     }
 
     // Enter in a criteria control asks at once with what the control holds.
@@ -49,6 +57,24 @@ private slots:
         QCOMPARE(ReportFixture::values(w->DBGrid1->DataSet(), QStringLiteral("Code")), codes);
         // The focus stays where the user typed.
         QCOMPARE(w->focusWidget(), box);
+    }
+
+    // A department chosen from the keyboard in its list, then Enter.
+    void enterAfterChoosing()
+    {
+        auto *w = new TSaleReportsFrm;
+        w->show();
+        choose(w, QStringLiteral("单据列表"));
+        w->lkpHouse1->setFocus();
+        const int second = w->lkpHouse1->findText(QStringLiteral("二部"));
+        QVERIFY(second >= 0);
+        for (int i = w->lkpHouse1->currentIndex(); i < second; ++i)
+            QTest::keyClick(w->lkpHouse1, Qt::Key_Down);
+        QCOMPARE(w->Where()->HouseIdFld->AsInteger(), 2);
+        QTest::keyClick(w->lkpHouse1, Qt::Key_Return);
+        QCOMPARE(f.errors, QStringList());
+        QCOMPARE(ReportFixture::values(w->DBGrid1->DataSet(), QStringLiteral("Code")),
+                 QStringLiteral("S2"));
     }
 
     // An SQL error is one Chinese message; the window is usable afterwards.
