@@ -7,7 +7,8 @@
 // query with the progress bar while the window keeps painting.
 //
 // Keyboard: Enter in a criteria control runs "查找"; Delete in a looked-up name box (customer,
-// goods, class) takes that criterion away.
+// goods, class) takes that criterion away; a date can be typed into an empty date box
+// ("2024-02-05", "2024/2/5" or "20240205"), whose calendar opens on the current month.
 
 #include "shell/Tbl.h"
 
