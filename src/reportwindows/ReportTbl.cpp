@@ -59,9 +59,6 @@ TReportTblFrm::TReportTblFrm(QWidget *owner)
     , m_criteriaArea(new QWidget(Panel1))
     , m_criteria(new QGridLayout(m_criteriaArea))
 {
-    // The banner has no picture here: it must still be tall enough for the title on it.
-    Image1->setMinimumHeight(LblTitle1->sizeHint().height() + 16);
-
     Panel1->setObjectName(QStringLiteral("Panel1"));
     DataSource1->setObjectName(QStringLiteral("DataSource1"));
     DataSource2->setObjectName(QStringLiteral("DataSource2"));

@@ -38,6 +38,8 @@ TTblFrm::TTblFrm(QWidget *owner)
     bannerLayout->setContentsMargins(12, 8, 12, 8);
     bannerLayout->addWidget(LblTitle1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     bannerLayout->addStretch();
+    // A label with a layout but no picture would shrink to nothing and hide the title.
+    Image1->setMinimumHeight(LblTitle1->fontMetrics().height() + 16);
 
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
