@@ -57,8 +57,7 @@ bool isInstalledTree(const QString &programDir)
 
 QString userDataDir()
 {
-    // GenericDataLocation follows XDG_DATA_HOME; the folder is named after the program, not
-    // after its executable, so a renamed launcher still finds the same firm.
+    // GenericDataLocation follows XDG_DATA_HOME (~/.local/share without it).
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (base.isEmpty())
         base = QDir::home().filePath(QStringLiteral(".local/share"));

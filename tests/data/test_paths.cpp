@@ -67,7 +67,8 @@ private Q_SLOTS:
         QCOMPARE(Paths::userDataDir(), userDir());
         // Without the variable, the usual place under the home folder.
         qunsetenv("XDG_DATA_HOME");
-        QCOMPARE(Paths::userDataDir(), QDir::home().filePath(QStringLiteral(".local/share/pelmar")));
+        QCOMPARE(Paths::userDataDir(),
+                 QDir::home().filePath(QStringLiteral(".local/share/pelmar")));
     }
 
     void dataFolderOfAProgramFolder_data()
