@@ -47,8 +47,7 @@ ConnectionHelpHandler SetConnectionHelpHandler(ConnectionHelpHandler handler)
 }
 
 TDBConfiger::TDBConfiger(const QString &iniFile)
-    : m_ini(std::make_unique<IniFile>(
-            iniFile.isEmpty() ? Paths::besideExe(QStringLiteral("cfg.ini")) : iniFile))
+    : m_ini(std::make_unique<IniFile>(iniFile.isEmpty() ? Paths::configFile() : iniFile))
 {
     providerIdx = m_ini->readInteger(Db, QStringLiteral("providerIdx"), DefaultProvider);
     defaultCon = m_ini->readBool(Db, QStringLiteral("defaultCon"), true);

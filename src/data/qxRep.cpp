@@ -312,7 +312,7 @@ const QString PrintersSection = QStringLiteral("printers");
 
 QString iniPath(const QString &iniFile)
 {
-    return iniFile.isEmpty() ? Paths::besideExe(QStringLiteral("cfg.ini")) : iniFile;
+    return iniFile.isEmpty() ? Paths::configFile() : iniFile;
 }
 
 double readMm(const IniFile &ini, const QString &printer, const char *what)

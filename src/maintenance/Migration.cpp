@@ -40,8 +40,8 @@ QString sourceText()
 QString suggestedFile()
 {
     const QString base
-            = Paths::besideExe(Paths::exeBaseName() + QStringLiteral("-")
-                               + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+            = Paths::dataFile(Paths::exeBaseName() + QStringLiteral("-")
+                              + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
     QString file = base + QStringLiteral(".db");
     for (int n = 2; QFileInfo::exists(file); ++n)
         file = QStringLiteral("%1-%2.db").arg(base).arg(n);

@@ -22,7 +22,7 @@
 
 TMakerContacts ReadMakerContacts()
 {
-    const IniFile ini(Paths::besideExe(QStringLiteral("cfg.ini")));
+    const IniFile ini(Paths::configFile());
     const QString section = QStringLiteral("maker");
     TMakerContacts c;
     c.Web = ini.readString(section, QStringLiteral("web"),

@@ -86,8 +86,7 @@ TLoginFrm::TLoginFrm(QWidget *parent)
     if (!ids.isEmpty())
         edtLoginId1->addItems(ids.split(QStringLiteral("\r\n")));
 
-    const QString last
-            = IniFile(Paths::besideExe(QStringLiteral("cfg.ini"))).readString(iniSection, iniKey);
+    const QString last = IniFile(Paths::configFile()).readString(iniSection, iniKey);
     edtLoginId1->setEditText(last.isEmpty() ? QStringLiteral("sa") : last);
 }
 
@@ -111,7 +110,7 @@ bool TLoginFrm::CloseQuery()
         return false;
     }
     gOperator->Load(loginId);
-    IniFile(Paths::besideExe(QStringLiteral("cfg.ini"))).writeString(iniSection, iniKey, loginId);
+    IniFile(Paths::configFile()).writeString(iniSection, iniKey, loginId);
     return true;
 }
 

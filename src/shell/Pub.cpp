@@ -100,7 +100,7 @@ namespace {
 
 QString feedbackSetting(const QString &key)
 {
-    const IniFile ini(Paths::besideExe(QStringLiteral("cfg.ini")));
+    const IniFile ini(Paths::configFile());
     return ini.readString(QStringLiteral("feedback"), key).trimmed();
 }
 

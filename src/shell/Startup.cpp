@@ -219,8 +219,13 @@ int RunApplication(int argc, char *argv[])
     setUpLookAndLanguage(app);
     SetConnectionHelpHandler([](QWidget *) { THelpFrm::ShowTopic(QStringLiteral("DBConfig")); });
     QApplication::processEvents();
+    // An installed program keeps each user's cfg.ini and database in the user's data folder;
+    // the first start copies the shipped cfg.ini there. A folder that cannot be made is named
+    // here once: the connection that fails for it afterwards would not say why.
+    if (const QString problem = Paths::prepareDataDir(); !problem.isEmpty())
+        ShowInfo(problem);
     // 3.
-    InitProductStrings(Paths::besideExe(QStringLiteral("cfg.ini")));
+    InitProductStrings(Paths::configFile());
 
     if (QApplication::arguments().contains(QStringLiteral("--init-db")))
         return initServerDatabase();
