@@ -52,7 +52,10 @@ int main(int argc, char **argv)
                               {"--lines", &size.linesPerNote},
                               {"--years", &size.years},
                               {"--orders", &size.orders},
-                              {"--order-lines", &size.linesPerOrder}};
+                              {"--order-lines", &size.linesPerOrder},
+                              {"--receipts", &size.receipts},
+                              {"--others", &size.otherReceivables},
+                              {"--expenses", &size.expenses}};
     for (qsizetype i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();
