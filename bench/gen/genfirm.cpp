@@ -23,7 +23,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: pelmar-genfirm <file.db | connection string> [--goods N] [--classes N]\n"
                  "       [--customers N] [--employees N] [--departments N] [--notes N]\n"
-                 "       [--lines N] [--years N] [--orders N] [--order-lines N] [--seed N]\n");
+                 "       [--lines N] [--years N] [--orders N] [--order-lines N] [--receipts N]\n"
+                 "       [--others N] [--expenses N] [--seed N]\n");
     return 2;
 }
 

@@ -20,11 +20,12 @@ TFieldOptions label(const char *text, int size = -1, bool visible = true)
     return {.size = size, .visible = visible, .label = QString::fromUtf8(text)};
 }
 
-// Money columns show thousands and two places.
+// Money columns show thousands and two places, with room for a period's sums.
 TFloatField *moneyField(TQxClientDataSet &set, const char *name, const char *caption)
 {
     auto *f = set.AddField<TFloatField>(QString::fromLatin1(name), label(caption));
     f->setDisplayFormat(QStringLiteral(",0.00"));
+    f->setDisplayWidth(14);
     return f;
 }
 
@@ -119,30 +120,45 @@ std::vector<QVariant> readAll(const QString &sql, int columns)
 void TShldinFundCalc::Prepare(const QDate &date, int clientId)
 {
     const QDate day = date.isValid() ? date : QDate::currentDate();
-    QString tail = QStringLiteral(" BizDate<=%1").arg(gDatabase->SqlDate(day));
-    if (clientId > 0)
-        tail += QStringLiteral(" and ClientId=%1").arg(clientId);
-    tail += QStringLiteral(" group by ClientId");
-    const QString sql =
-            QStringLiteral("select ClientId, 0 as Prepaid, sum(saletype.Sign*TotalFund) as Fund "
-                           "from sale, saletype where sale.TypeId=saletype.Id and")
-            + tail
-            + QStringLiteral(" union all select ClientId, 0, sum(Sign*Fund) from shouldin where")
-            + tail
-            + QStringLiteral(" union all select ClientId, 0, sum(-1*Sign*(coalesce(PayFund,0)"
-                             "+coalesce(OtherFund,0)+coalesce(DisFund,0))) from receipt where")
-            + tail
-            + QStringLiteral(" union all select ClientId, sum(Sign*coalesce(Prefund,0)), 0 "
-                             "from receipt where")
-            + tail;
+    const QString sql = ShldinSumsSql(day, clientId);
+    QHash<int, int> signs;
+    {
+        QSqlQuery types = readQuery(QStringLiteral("select Id, Sign from saletype"), {});
+        while (types.next())
+            signs.insert(types.value(0).toInt(), types.value(1).toInt());
+        types.finish();
+    }
     m_sums.clear();
     QSqlQuery q = readQuery(sql, {});
     while (q.next()) {
         Sums &s = m_sums[q.value(0).toInt()];
-        s.prepaid += q.value(1).toDouble();
-        s.receivable += q.value(2).toDouble();
+        const int type = q.value(1).toInt();
+        s.prepaid += q.value(2).toDouble();
+        s.receivable += (type == 0 ? 1 : signs.value(type)) * q.value(3).toDouble();
     }
     q.finish();
+}
+
+QString ShldinSumsSql(const QDate &day, int clientId)
+{
+    // The date compared through an expression and the customer grouped as one: SQLite would
+    // otherwise walk an index and fetch every row of the table at random, which takes twice
+    // as long as reading the table through. The notes are summed by delivery type, whose sign
+    // is applied to the few sums rather than joined to every note.
+    QString where = QStringLiteral(" where coalesce(BizDate,BizDate)<=%1").arg(gDatabase->SqlDate(day));
+    if (clientId > 0)
+        where += QStringLiteral(" and ClientId=%1").arg(clientId);
+    return QStringLiteral("select ClientId+0 as ClientId, TypeId+0 as TypeId, 0 as Prepaid, "
+                          "sum(TotalFund) as Fund from sale")
+            + where
+            + QStringLiteral(" group by ClientId+0, TypeId+0"
+                             " union all select ClientId+0, 0, 0, sum(Sign*Fund) from shouldin")
+            + where
+            + QStringLiteral(" group by ClientId+0"
+                             " union all select ClientId+0, 0, sum(Sign*coalesce(Prefund,0)), "
+                             "sum(-1*Sign*(coalesce(PayFund,0)+coalesce(OtherFund,0)"
+                             "+coalesce(DisFund,0))) from receipt")
+            + where + QStringLiteral(" group by ClientId+0");
 }
 
 double TShldinFundCalc::Receivable(int clientId) const
@@ -165,7 +181,6 @@ double TShldinFundCalc::Balance(int clientId) const
 TShldinBook::TShldinBook()
 {
     BizDateFld = AddField<TDateTimeField>(QStringLiteral("BizDate"), label("日期"));
-    BizDateFld->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
     BriefFld = AddField<TWideStringField>(QStringLiteral("Brief"), label("摘要", 30));
     InFundFld = moneyField(*this, "InFund", "应收款|增加");
     OutFundFld = moneyField(*this, "OutFund", "应收款|减少");
@@ -183,10 +198,13 @@ void TShldinBook::Query(int clientId, const QDate &beginDate, const QDate &endDa
     QElapsedTimer timer;
     timer.start();
 
-    TShldinFundCalc calc;
     const QDate opening = beginDate.addDays(-1);
-    calc.Prepare(opening, clientId);
-    const double carried = clientId > 0 ? calc.Balance(clientId) : 0;
+    double carried = 0;
+    if (clientId > 0) {
+        TShldinFundCalc calc;
+        calc.Prepare(opening, clientId);
+        carried = calc.Balance(clientId);
+    }
 
     const QString sql =
             QStringLiteral("select m.BizDate as BizDate, t.Name as Brief, t.Sign*m.TotalFund as "
@@ -258,7 +276,6 @@ void TWaresEx::ensureWaresKnown(const QList<int> &wareIds)
 TShldinBookdl::TShldinBookdl()
 {
     BizDateFld = AddField<TDateTimeField>(QStringLiteral("BizDate"), label("日期"));
-    BizDateFld->setDisplayFormat(QStringLiteral("yyyy-mm-dd"));
     BriefFld = AddField<TWideStringField>(QStringLiteral("Brief"), label("摘要", 30));
     UnitIdFld = new TUnitIdFld(DataSet());
     UnitIdFld->setVisible(false);
@@ -281,10 +298,13 @@ void TShldinBookdl::Query(int clientId, const QDate &beginDate, const QDate &end
     QElapsedTimer timer;
     timer.start();
 
-    TShldinFundCalc calc;
     const QDate opening = beginDate.addDays(-1);
-    calc.Prepare(opening, clientId);
-    const double carried = clientId > 0 ? calc.Balance(clientId) : 0;
+    double carried = 0;
+    if (clientId > 0) {
+        TShldinFundCalc calc;
+        calc.Prepare(opening, clientId);
+        carried = calc.Balance(clientId);
+    }
 
     // A goods line counts at its stored amount (rounded to the cent when it was written), which
     // is what the note's total adds up: the detailed ledger ends where the statement ends.
@@ -370,6 +390,10 @@ TShldinFundSet::TShldinFundSet()
     PreoutFundFld = AddField<TCurrencyField>(QStringLiteral("PreoutFund"), label("预收款"));
     ShldinFundFld = AddField<TCurrencyField>(QStringLiteral("ShldinFund"), label("应收款"));
     BalanceFundFld = AddField<TCurrencyField>(QStringLiteral("BalanceFund"), label("结余"));
+    // Room for the sums of every customer below the columns.
+    for (TField *f : {static_cast<TField *>(PreoutFundFld), static_cast<TField *>(ShldinFundFld),
+                      static_cast<TField *>(BalanceFundFld)})
+        f->setDisplayWidth(16);
 }
 
 int TShldinFundSet::Query(const QString &lookId, const QString &name, const QString &tel)

@@ -81,6 +81,11 @@ public:
     TWideStringField *HouseNameFld;
 };
 
+// The one statement of TShldinFundCalc::Prepare: per customer (and per delivery type for the
+// delivery notes, whose type gives the sign) the receivable and prepaid sums up to the day.
+// Columns: ClientId, TypeId (0 for the other documents), Prepaid, Fund.
+QString ShldinSumsSql(const QDate &day, int clientId = 0);
+
 // A computed set whose rows carry a goods key, with the goods' names looked up.
 class TWaresEx : public TLedgerTable
 {

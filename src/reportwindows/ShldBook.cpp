@@ -54,6 +54,23 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
 
 } // namespace
 
+void DefaultColumnOrder(TqxDBGrid *grid, const QStringList &fieldNames)
+{
+    const QVariant saved = gDatabase->Scalar(QStringLiteral("select 1 from syscols where F02=:Id"),
+                                             {{QStringLiteral("Id"), grid->Tag()}});
+    if (saved.isValid() && !saved.isNull())
+        return;
+    int place = 0;
+    for (const QString &name : fieldNames) {
+        for (TColumnEh *column : grid->Columns()) {
+            if (column->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                column->setIndex(place++);
+                break;
+            }
+        }
+    }
+}
+
 TShldBookFrm::TShldBookFrm(QWidget *owner)
     : TTblFrm(owner)
     , ToolPanel1(new QWidget(this))
@@ -174,6 +191,16 @@ void TShldinBookFrm::chooseLedger(int index)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(Choices[index].layoutKey);
     DBGrid1->LoadLayout(DBGrid1->Tag());
+    // The detailed ledger reads by date first, then by goods.
+    if (index == 1)
+        DefaultColumnOrder(DBGrid1, {QStringLiteral("BizDate"), QStringLiteral("Brief"),
+                                     QStringLiteral("WareCode"), QStringLiteral("WareName"),
+                                     QStringLiteral("WarePartNo"), QStringLiteral("UnitName"),
+                                     QStringLiteral("Qty"), QStringLiteral("Price"),
+                                     QStringLiteral("InFund"), QStringLiteral("OutFund"),
+                                     QStringLiteral("BalanceFund"), QStringLiteral("BillCode"),
+                                     QStringLiteral("dlNote"), QStringLiteral("BillNote"),
+                                     QStringLiteral("HouseName")});
     // The period's movements add up under the two-level title; the balances do not.
     for (const char *name : {"InFund", "OutFund"}) {
         if (TField *f = m_ledger->DataSet()->FindField(QString::fromLatin1(name)))

@@ -204,6 +204,9 @@ TShldinSetFrm::TShldinSetFrm(QWidget *owner)
     DBGrid1->setOptions(DBGrid1->Options() | dgMultiSelect);
     DBGrid1->setTag(228);
     DBGrid1->LoadLayout(228);
+    // The money beside the customer's name, the customer's particulars after it.
+    DefaultColumnOrder(DBGrid1, {QStringLiteral("ClientName"), QStringLiteral("PreoutFund"),
+                                 QStringLiteral("ShldinFund"), QStringLiteral("BalanceFund")});
     DBGrid1->setFooterRowCount(1);
     for (TField *f : {static_cast<TField *>(m_set->PreoutFundFld),
                       static_cast<TField *>(m_set->ShldinFundFld),

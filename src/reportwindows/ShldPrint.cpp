@@ -31,6 +31,14 @@ TReportTemplate LedgerLayout(TDataSet *ledger, const QString &title)
     // A running balance added up means nothing.
     const QList<TField *> columns = PrintableFields(ledger);
     for (TReportBand &band : t.bands) {
+        // The grid's two-level titles ("应收款|增加") print as their lower line.
+        if (band.kind == TBandKind::PageHeader) {
+            for (TReportItem &item : band.items) {
+                const qsizetype bar = item.text.lastIndexOf(QLatin1Char('|'));
+                if (bar >= 0)
+                    item.text = item.text.mid(bar + 1);
+            }
+        }
         if (band.kind == TBandKind::Summary) {
             for (int i = 0; i < columns.size() && i < band.items.size(); ++i) {
                 if (columns.at(i)->FieldName().compare(QLatin1String("BalanceFund"),
