@@ -92,6 +92,9 @@ TShldBookFrm::TShldBookFrm(QWidget *owner)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(false);
     LblLostTime1->setObjectName(QStringLiteral("LblLostTime1"));
+    // Room for the time taken, so that the row does not move when it is shown.
+    LblLostTime1->setMinimumWidth(
+            LblLostTime1->fontMetrics().horizontalAdvance(QStringLiteral("用时 000.00 秒")));
 
     auto *row = new QHBoxLayout(ToolPanel1);
     row->setContentsMargins(8, 6, 8, 6);

@@ -161,6 +161,9 @@ TShldFundSetFrm::TShldFundSetFrm(QWidget *owner)
 {
     ToolPanel1->setObjectName(QStringLiteral("ToolPanel1"));
     LblLostTime1->setObjectName(QStringLiteral("LblLostTime1"));
+    // Room for the time taken, so that the row does not move when it is shown.
+    LblLostTime1->setMinimumWidth(
+            LblLostTime1->fontMetrics().horizontalAdvance(QStringLiteral("用时 000.00 秒")));
     auto *row = new QHBoxLayout(ToolPanel1);
     row->setContentsMargins(8, 6, 8, 6);
     const std::pair<const char *, TqxEdit *> edits[] = {
