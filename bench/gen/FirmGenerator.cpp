@@ -300,6 +300,10 @@ bool FirmGenerator::generate(const FirmSize &size, QString *error)
         writeItems();
         writeDeliveryNotes(size);
         writeOrders(size);
+        m_accounts = size.accounts;
+        writeReceipts(size);
+        writeOtherReceivables(size);
+        writeExpenses(size);
     } catch (const WriteError &e) {
         m_db.rollback();
         m_written.clear();
@@ -712,7 +716,8 @@ void FirmGenerator::writeDeliveryNotes(const FirmSize &size)
                    house, isReturn ? 2 : 1, saleman, cents(total), QVariant(), 0.0, QVariant(),
                    0.0});
         m_deliveredNotes.push_back({client, house, saleman, date,
-                                    int(m_deliveredLines.size()) - lineCount, lineCount});
+                                    int(m_deliveredLines.size()) - lineCount, lineCount, id, code,
+                                    cents(total), isReturn});
         // A line refers to its note, so lines wait until their notes are in the table.
         if (notes.written()) {
             for (const QVariantList &row : waiting)
@@ -804,6 +809,148 @@ void FirmGenerator::writeOrders(const FirmSize &size)
     for (const QVariantList &row : waiting)
         lines.add(row);
     this->count(QStringLiteral("orderfrmdl"), lines.finish());
+}
+
+QString FirmGenerator::documentCode(const QString &prefix, const QDate &date)
+{
+    const QString month = date.toString(QStringLiteral("yyMM"));
+    const int number = ++m_codeNumbers[prefix + month];
+    return prefix + month + QString::number(number).rightJustified(4, QLatin1Char('0'));
+}
+
+QString FirmGenerator::billTime(const QDate &date)
+{
+    return date.toString(Qt::ISODate)
+            + QStringLiteral(" %1:%2:%3").arg(two(between(8, 17)), two(pick(60)), two(pick(60)));
+}
+
+// Receipts, numbered "FK" + yymm + four digits. Three in five settle a delivery note, up to
+// two months after it: in full, in part, or in full less a small discount, with one receipt
+// line for the note; a return is refunded (sign -1). The others are prepayments of round
+// sums, other money received, or refunds of part of an earlier payment.
+void FirmGenerator::writeReceipts(const FirmSize &size)
+{
+    if (size.receipts <= 0 || m_customers == 0 || m_employees == 0 || m_accounts == 0) {
+        this->count(QStringLiteral("receipt"), 0);
+        this->count(QStringLiteral("receiptdl"), 0);
+        return;
+    }
+    const QDate first(size.lastYear - std::max(1, size.years) + 1, 1, 1);
+    const QDate last(size.lastYear, 12, 31);
+    const qint64 days = first.daysTo(last) + 1;
+    BatchInsert receipts(m_db, QStringLiteral("receipt"),
+                         columns("Id,Code,BizDate,Billman,BillTime,Checkman,CheckTime,Note,"
+                                 "ClientId,Prefund,OtherFund,PayFund,DisFund,Sign,BankId,"
+                                 "HandmanId"));
+    BatchInsert lines(m_db, QStringLiteral("receiptdl"),
+                      columns("MastId,SaleId,SaleCode,dlPayFund,dlDisFund,dlNote"));
+    std::vector<QVariantList> waiting;
+    const int notes = int(m_deliveredNotes.size());
+    for (int i = 0; i < size.receipts; ++i) {
+        const int id = i + 1;
+        const int kind = pick(100);
+        int client = 0;
+        QDate date;
+        double pre = 0, other = 0, pay = 0, dis = 0;
+        int sign = 1;
+        QVariant note;
+        if (kind < 60 && notes > 0) {
+            const DeliveredNote &n = m_deliveredNotes[size_t(pick(notes))];
+            client = n.client;
+            date = std::min(last, n.date.addDays(between(0, 60)));
+            const int way = pick(10);
+            if (n.isReturn) {
+                sign = -1;
+                pay = n.total;
+            } else if (way < 5) {
+                pay = n.total;
+            } else if (way < 8) {
+                pay = cents(n.total * (0.2 + 0.1 * pick(7)));
+            } else {
+                dis = cents(n.total * 0.01 * between(1, 3));
+                pay = cents(n.total - dis);
+            }
+            waiting.push_back({id, n.id, n.code, pay, dis, QVariant()});
+        } else {
+            client = between(1, m_customers);
+            date = first.addDays(pick(int(days)));
+            if (kind < 80) {
+                pre = 1000.0 * between(1, 20);
+                note = QStringLiteral("预付货款");
+            } else if (kind < 92) {
+                other = cents(between(100, 50000) / 100.0);
+                note = QStringLiteral("其他收款");
+            } else {
+                sign = -1;
+                pay = cents(between(100, 20000) / 100.0);
+                note = QStringLiteral("退款");
+            }
+        }
+        const QString stamp = billTime(date);
+        receipts.add({id, documentCode(QStringLiteral("FK"), date), date.toString(Qt::ISODate),
+                      QStringLiteral("sa"), stamp, QStringLiteral("sa"), stamp, note, client, pre,
+                      other, pay, dis, sign, between(1, m_accounts), between(1, m_employees)});
+        if (receipts.written()) {
+            for (const QVariantList &row : waiting)
+                lines.add(row);
+            waiting.clear();
+        }
+    }
+    this->count(QStringLiteral("receipt"), receipts.finish());
+    for (const QVariantList &row : waiting)
+        lines.add(row);
+    this->count(QStringLiteral("receiptdl"), lines.finish());
+}
+
+// Other receivables ("YF" + yymm + four digits): mostly charges (freight, packing,
+// installation, repairs), one in eight a reduction.
+void FirmGenerator::writeOtherReceivables(const FirmSize &size)
+{
+    if (size.otherReceivables <= 0 || m_customers == 0 || m_employees == 0) {
+        this->count(QStringLiteral("shouldin"), 0);
+        return;
+    }
+    const QDate first(size.lastYear - std::max(1, size.years) + 1, 1, 1);
+    const qint64 days = first.daysTo(QDate(size.lastYear, 12, 31)) + 1;
+    BatchInsert rows(m_db, QStringLiteral("shouldin"),
+                     columns("Id,Code,BizDate,Billman,BillTime,Checkman,CheckTime,Note,ClientId,"
+                             "ItemId,Fund,Sign,HandmanId"));
+    for (int i = 0; i < size.otherReceivables; ++i) {
+        const QDate date = first.addDays(qint64(i) * days / size.otherReceivables);
+        const QString stamp = billTime(date);
+        rows.add({i + 1, documentCode(QStringLiteral("YF"), date), date.toString(Qt::ISODate),
+                  QStringLiteral("sa"), stamp, QStringLiteral("sa"), stamp, QVariant(),
+                  between(1, m_customers), between(1, 5), cents(between(500, 200000) / 100.0),
+                  pick(8) == 0 ? -1 : 1, between(1, m_employees)});
+    }
+    this->count(QStringLiteral("shouldin"), rows.finish());
+}
+
+// Expenses ("FY" + yymm + four digits), paid from an account, most of them for a department
+// and a salesman, some for a customer.
+void FirmGenerator::writeExpenses(const FirmSize &size)
+{
+    if (size.expenses <= 0 || m_customers == 0 || m_employees == 0 || m_departments == 0
+        || m_accounts == 0) {
+        this->count(QStringLiteral("outlay"), 0);
+        return;
+    }
+    const QDate first(size.lastYear - std::max(1, size.years) + 1, 1, 1);
+    const qint64 days = first.daysTo(QDate(size.lastYear, 12, 31)) + 1;
+    BatchInsert rows(m_db, QStringLiteral("outlay"),
+                     columns("Id,Code,BizDate,Billman,BillTime,Checkman,CheckTime,Note,ItemId,"
+                             "BankId,Fund,HandmanId,ClientId,Sign,HouseId,SalemanId"));
+    for (int i = 0; i < size.expenses; ++i) {
+        const QDate date = first.addDays(qint64(i) * days / size.expenses);
+        const QString stamp = billTime(date);
+        const int handman = between(1, m_employees);
+        rows.add({i + 1, documentCode(QStringLiteral("FY"), date), date.toString(Qt::ISODate),
+                  QStringLiteral("sa"), stamp, QStringLiteral("sa"), stamp, QVariant(),
+                  between(1, 8), between(1, m_accounts), cents(between(1000, 500000) / 100.0),
+                  handman, pick(4) == 0 ? QVariant(between(1, m_customers)) : QVariant(),
+                  pick(10) == 0 ? -1 : 1, between(1, m_departments), handman});
+    }
+    this->count(QStringLiteral("outlay"), rows.finish());
 }
 
 } // namespace benchgen

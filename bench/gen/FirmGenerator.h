@@ -10,6 +10,7 @@
 // failure leaves the database as it was.
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QRandomGenerator>
@@ -42,6 +43,14 @@ struct FirmSize
     // behind a delivery note has that note's lines).
     int orders = 0;
     int linesPerOrder = 5;
+
+    // Money documents, written after everything above so that a seed's firm stays as it was
+    // without them. Receipts: most settle part or all of a delivery note (some with a
+    // discount), the others are prepayments, other money received and refunds. Other
+    // receivables and expenses spread over the same years.
+    int receipts = 0;
+    int otherReceivables = 0;
+    int expenses = 0;
 };
 
 class FirmGenerator
@@ -85,6 +94,12 @@ private:
     // belong here beside the delivery notes and orders.
     void writeDeliveryNotes(const FirmSize &size);
     void writeOrders(const FirmSize &size);
+    void writeReceipts(const FirmSize &size);
+    void writeOtherReceivables(const FirmSize &size);
+    void writeExpenses(const FirmSize &size);
+    // "<prefix>yymm" + four digits, running per month and prefix.
+    QString documentCode(const QString &prefix, const QDate &date);
+    QString billTime(const QDate &date);
 
     void count(const QString &table, int rows);
     int pick(int n) { return int(m_rng.bounded(n)); }
@@ -123,9 +138,15 @@ private:
         QDate date;
         int firstLine; // into m_deliveredLines
         int lineCount;
+        int id = 0;
+        QString code;
+        double total = 0;
+        bool isReturn = false;
     };
     std::vector<DeliveredNote> m_deliveredNotes;
     std::vector<DeliveredLine> m_deliveredLines;
+    QHash<QString, int> m_codeNumbers; // running number per prefix and month
+    int m_accounts = 0;
 };
 
 } // namespace benchgen

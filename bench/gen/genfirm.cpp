@@ -23,7 +23,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: pelmar-genfirm <file.db | connection string> [--goods N] [--classes N]\n"
                  "       [--customers N] [--employees N] [--departments N] [--notes N]\n"
-                 "       [--lines N] [--years N] [--orders N] [--order-lines N] [--seed N]\n");
+                 "       [--lines N] [--years N] [--orders N] [--order-lines N] [--receipts N]\n"
+                 "       [--others N] [--expenses N] [--seed N]\n");
     return 2;
 }
 
@@ -52,7 +53,10 @@ int main(int argc, char **argv)
                               {"--lines", &size.linesPerNote},
                               {"--years", &size.years},
                               {"--orders", &size.orders},
-                              {"--order-lines", &size.linesPerOrder}};
+                              {"--order-lines", &size.linesPerOrder},
+                              {"--receipts", &size.receipts},
+                              {"--others", &size.otherReceivables},
+                              {"--expenses", &size.expenses}};
     for (qsizetype i = 1; i < args.size(); i += 2) {
         if (i + 1 >= args.size())
             return usage();

@@ -200,6 +200,51 @@ private Q_SLOTS:
                  0);
     }
 
+    // Money documents come after everything else, so a seed's firm stays the same with them.
+    // A receipt line settles a note of the receipt's customer by its number, never more than
+    // the note, and the receipt's totals are its lines'; every number is "FK", "YF" or "FY" +
+    // yymm + four digits, once.
+    void moneyDocumentsHoldTogether()
+    {
+        QVERIFY(generate(tinyFirm(), 5));
+        const QByteArray without = firmDigest();
+        db.reset(); // the old database lets go of the connection before the new one takes it
+        db = std::make_unique<TestDatabase>();
+        QVERIFY(db->ok());
+        benchgen::FirmSize size = tinyFirm();
+        size.receipts = 80;
+        size.otherReceivables = 20;
+        size.expenses = 20;
+        QVERIFY(generate(size, 5));
+        QCOMPARE(firmDigest(), without);
+        QCOMPARE(rows("receipt"), 80);
+        QCOMPARE(rows("shouldin"), 20);
+        QCOMPARE(rows("outlay"), 20);
+        QVERIFY(rows("receiptdl") > 0);
+        QVERIFY(rows("receipt where Prefund > 0") > 0);
+        QVERIFY(rows("receipt where DisFund > 0") > 0);
+        QCOMPARE(rows("receiptdl d, receipt r, sale s where d.MastId=r.Id and d.SaleId=s.Id "
+                      "and (d.SaleCode<>s.Code or r.ClientId<>s.ClientId "
+                      "or d.dlPayFund+d.dlDisFund > s.TotalFund+0.005)"),
+                 0);
+        QCOMPARE(rows("receipt r where exists (select 1 from receiptdl d where d.MastId=r.Id) "
+                      "and abs(r.PayFund+r.DisFund-(select sum(dlPayFund+dlDisFund) "
+                      "from receiptdl d where d.MastId=r.Id)) > 0.005"),
+                 0);
+        for (const char *table : {"receipt", "shouldin", "outlay"}) {
+            QSqlQuery q(gDatabase->connection());
+            QVERIFY(q.exec(QStringLiteral("select Code, BizDate from %1").arg(QLatin1String(table))));
+            QSet<QString> seen;
+            while (q.next()) {
+                const QString code = q.value(0).toString();
+                QCOMPARE(code.size(), 10);
+                QCOMPARE(code.mid(2, 4), q.value(1).toDate().toString("yyMM"));
+                QVERIFY(!seen.contains(code));
+                seen.insert(code);
+            }
+        }
+    }
+
     // The master-data sets open on the firm: every row, the goods with their class paths,
     // and a class filter keeps the class's branch.
     void setsOpenOnTheFirm()
