@@ -280,15 +280,21 @@ TStandardReportOptions TReporterFrm::generatedOptions() const
     return options;
 }
 
+TReportTemplate TReporterFrm::generatedLayout() const
+{
+    if (m_rep->GeneratedLayout())
+        return m_rep->GeneratedLayout()(m_rep->DataSets(), m_rep->ReportTitle());
+    return BuildStandardReport(m_rep->DataSets(), generatedOptions());
+}
+
 void TReporterFrm::previewGenerated()
 {
-    m_rep->PreviewTemplate(BuildStandardReport(m_rep->DataSets(), generatedOptions()));
+    m_rep->PreviewTemplate(generatedLayout());
 }
 
 void TReporterFrm::designGenerated()
 {
-    m_rep->DesignTemplate(BuildStandardReport(m_rep->DataSets(), generatedOptions()),
-                          StandardReportTitle, m_groupId);
+    m_rep->DesignTemplate(generatedLayout(), StandardReportTitle, m_groupId);
 }
 
 void TReporterFrm::showEvent(QShowEvent *event)

@@ -4,6 +4,7 @@
 // with the design right, adds, renames, deletes and designs templates. And the two entry
 // points through which every window prints.
 
+#include "platform/report/ReportModel.h"
 #include "shell/a.h"
 
 #include <QList>
@@ -65,6 +66,7 @@ private:
     void updateTools();
     std::optional<QString> askName(const QString &title, const QString &prompt, const QString &text);
     TStandardReportOptions generatedOptions() const;
+    TReportTemplate generatedLayout() const;
     void previewGenerated();
     void designGenerated();
 

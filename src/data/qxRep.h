@@ -54,6 +54,14 @@ public:
     QString ReportTitle() const { return m_title; }
     void setReportTitle(const QString &title) { m_title = title; }
 
+    // The layout the print window generates when the group has no template that suits: unset,
+    // the plain table of every field. A report whose figures must not simply be added up (a
+    // running balance) or that prints what it was asked for gives its own.
+    using TLayoutBuilder = std::function<TReportTemplate(const QList<TDataSet *> &dataSets,
+                                                         const QString &title)>;
+    void setGeneratedLayout(TLayoutBuilder builder) { m_generatedLayout = std::move(builder); }
+    const TLayoutBuilder &GeneratedLayout() const { return m_generatedLayout; }
+
     // An empty name is ignored; an empty value is kept as one blank, so that a template
     // asking for it prints a blank rather than an error marker.
     void SetVariable(const QString &name, const QString &value);
@@ -120,6 +128,7 @@ private:
     TReportEngine m_engine;
     int m_tag = 0;
     QString m_title;
+    TLayoutBuilder m_generatedLayout;
     QList<QPair<QString, QString>> m_variables;
     std::optional<int> m_pendingGroup;
     QString m_pendingTitle;

@@ -268,6 +268,11 @@ void TShldinBookFrm::PrintClick()
     SetLedgerVariables(rep, edtClient1->text(), m_where->BeginDateFld->AsDateTime().date(),
                        m_where->EndDateFld->AsDateTime().date());
     rep.setReportTitle(ComboBox1->currentText());
+    // Without a template of its own the ledger prints with the customer and the period, and
+    // without a total of its running balance.
+    rep.setGeneratedLayout([](const QList<TDataSet *> &sets, const QString &title) {
+        return LedgerLayout(sets.value(0), title);
+    });
     PrintWithRep(rep, m_ledger->Tag);
 }
 

@@ -8,6 +8,8 @@
 #include "data/BillOpener.h"
 #include "data/Database.h"
 #include "data/Operators.h"
+#include "data/Reporter.h"
+#include "data/qxRep.h"
 #include "data/qxProj.h"
 #include "masterdata/Objs.h"
 #include "masterdata/SharedSettings.h"
@@ -244,6 +246,56 @@ private Q_SLOTS:
         ds->Last();
         QCOMPARE(ds->FieldByName("BalanceFund")->AsFloat(), 70.0);
         QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    }
+
+    // Without a template of its own, the print window lays the ledger out with the customer and
+    // the period above it and no total under its running balance.
+    void printedLayoutWithoutTemplate_data()
+    {
+        QTest::addColumn<int>("ledger");
+        QTest::addColumn<int>("group");
+        QTest::newRow("statement") << 0 << 12;
+        QTest::newRow("detailed ledger") << 1 << 50;
+    }
+    void printedLayoutWithoutTemplate()
+    {
+        QFETCH(int, ledger);
+        QFETCH(int, group);
+        auto *w = keep(new TShldinBookFrm);
+        w->ComboBox1->setCurrentIndex(ledger);
+        w->Where()->BeginDateFld->setAsDateTime(QDateTime(March1, QTime()));
+        w->Where()->EndDateFld->setAsDateTime(QDateTime(March31, QTime()));
+        w->ShowClient(1);
+        int shownGroup = -1;
+        TReportTemplate layout;
+        QString clientName;
+        ModalScript script{[&](QWidget *d) {
+            auto *frm = qobject_cast<TReporterFrm *>(d);
+            QVERIFY(frm);
+            shownGroup = frm->GroupId();
+            QVERIFY(frm->Reper()->GeneratedLayout());
+            layout = frm->Reper()->GeneratedLayout()(frm->Reper()->DataSets(),
+                                                      frm->Reper()->ReportTitle());
+            clientName = frm->Reper()->Variable(QStringLiteral("ClientName")).value_or(QString());
+            frm->reject();
+        }};
+        w->PrintClick();
+        QCOMPARE(script.done, 1);
+        QCOMPARE(shownGroup, group);
+        QCOMPARE(clientName, QStringLiteral("华强公司"));
+        QString titles;
+        QString sums;
+        for (const TReportBand &band : layout.bands)
+            for (const TReportItem &item : band.items) {
+                if (band.kind == TBandKind::ReportTitle)
+                    titles += item.text + QLatin1Char('\n');
+                if (band.kind == TBandKind::Summary)
+                    sums += item.text + QLatin1Char('\n');
+            }
+        QVERIFY2(titles.contains(QStringLiteral("[ClientName]")), qPrintable(titles));
+        QVERIFY2(titles.contains(QStringLiteral("[BeginDate]")), qPrintable(titles));
+        QVERIFY2(sums.contains(QStringLiteral("InFund")), qPrintable(sums));
+        QVERIFY2(!sums.contains(QStringLiteral("BalanceFund")), qPrintable(sums));
     }
 
     // A double click opens the row's document; on the carried-forward row it does nothing.
