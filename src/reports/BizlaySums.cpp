@@ -1,31 +1,525 @@
-// Placeholder bodies until the summaries are written.
+// The summaries: sales and profit by salesman, department, customer, goods class and goods;
+// ordered against delivered by goods; and how far each planned goods has come.
+//
+// Each summary runs a few grouped statements, reads each whole (a PostgreSQL connection
+// streams one result at a time), joins them in memory by key and hands the rows to the result
+// in one fill. Quantities are counted in base units (line quantity x the rate of its packaging
+// unit); a line without a packaging unit counts as it stands, so it never drops out of a sum.
 
 #include "reports/BizlaySums.h"
+#include "reports/BizlayPrivate.h"
 
-TSumBy::TSumBy() = default;
+#include "masterdata/SharedSettings.h"
 
-TSumBySaleman::TSumBySaleman() = default;
-void TSumBySaleman::Query(TSaleWhere *) { }
-TField *TSumBySaleman::LabelField() const { return nullptr; }
+#include <QHash>
+#include <QScopeGuard>
+#include <optional>
 
-TSumByHouse::TSumByHouse() = default;
-void TSumByHouse::Query(TSaleWhere *) { }
-TField *TSumByHouse::LabelField() const { return nullptr; }
+using namespace bizlay;
 
-TSumByClient::TSumByClient() = default;
-void TSumByClient::Query(TSaleWhere *) { }
-TField *TSumByClient::LabelField() const { return nullptr; }
+namespace {
 
-TSumByWareclass::TSumByWareclass() = default;
-void TSumByWareclass::Query(TSaleWhere *) { }
-TField *TSumByWareclass::LabelField() const { return nullptr; }
+TFieldOptions label(const char *text)
+{
+    return {.label = QString::fromUtf8(text)};
+}
 
-TSumByWare::TSumByWare() = default;
-void TSumByWare::Query(TSaleWhere *) { }
-TField *TSumByWare::LabelField() const { return nullptr; }
+// The packaging unit of a line, joined so that a line without one keeps rate 1.
+const QString SaleLinesFrom = QStringLiteral(
+        "from sale m, saledl d left join unit u on u.Id=d.UnitId, saletype t "
+        "where m.Id=d.MastId and m.TypeId=t.Id ");
+const QString BaseQty = QStringLiteral("d.Qty*coalesce(u.Rate,1)");
 
-TOrderWareSums::TOrderWareSums() = default;
-void TOrderWareSums::Query(TOrderWhere *) { }
+// The progress a summary reports: one step per statement read and one for the fill. While a
+// long result is read the same step is reported again now and then, so that the window can
+// keep painting.
+class Steps
+{
+public:
+    Steps(const TViewTable *table, int count)
+        : m_table(table)
+        , m_count(count)
+    {
+        report();
+    }
+    void row()
+    {
+        if ((++m_rows & 0x1FFF) == 0)
+            report();
+    }
+    void done()
+    {
+        ++m_done;
+        report();
+    }
+    // The summary is complete (also when it skipped statements it did not need).
+    void finish()
+    {
+        m_done = m_count;
+        report();
+    }
 
-TPlanProgress::TPlanProgress() = default;
-void TPlanProgress::Query(TPlanWhere *) { }
+private:
+    void report() const { m_table->progress(m_count, std::min(m_done, m_count)); }
+    const TViewTable *m_table;
+    int m_count;
+    int m_done = 0;
+    unsigned m_rows = 0;
+};
+
+// A grouped result read whole: the values after the key column of each row, by key, and the
+// keys in the order the statement gave them.
+template<class Key>
+struct Grouped
+{
+    std::vector<Key> keys;
+    QHash<Key, std::vector<QVariant>> rows;
+
+    const std::vector<QVariant> *find(const Key &key) const
+    {
+        const auto it = rows.constFind(key);
+        return it == rows.constEnd() ? nullptr : &it.value();
+    }
+};
+
+int keyOf(const QVariant &value, int *)
+{
+    return value.toInt();
+}
+
+QString keyOf(const QVariant &value, QString *)
+{
+    return value.toString();
+}
+
+template<class Key>
+Grouped<Key> readGrouped(const QString &sql, const TDBParameters &params, int valueColumns,
+                         Steps &steps)
+{
+    Grouped<Key> out;
+    QSqlQuery q = readQuery(sql, params);
+    while (q.next()) {
+        const Key key = keyOf(q.value(0), static_cast<Key *>(nullptr));
+        std::vector<QVariant> values;
+        values.reserve(size_t(valueColumns));
+        for (int c = 1; c <= valueColumns; ++c)
+            values.push_back(q.value(c));
+        if (!out.rows.contains(key))
+            out.keys.push_back(key);
+        out.rows.insert(key, std::move(values));
+        steps.row();
+    }
+    q.finish();
+    steps.done();
+    return out;
+}
+
+QVariant rounded(const QVariant &value, const QString &format)
+{
+    if (value.isNull())
+        return {};
+    return RoundByFormat(value.toDouble(), format);
+}
+
+double orZero(const QVariant &value)
+{
+    return value.isNull() ? 0.0 : value.toDouble();
+}
+
+// The sum of the period's sales amounts, by which each row's share is taken; null when it is
+// nothing (no sales, or sales and returns that cancel out): a share of nothing is no share.
+template<class Key>
+std::optional<double> totalSales(const Grouped<Key> &sales)
+{
+    double total = 0;
+    for (const auto &row : sales.rows)
+        total += orZero(row.at(1));
+    if (RoundByFormat(total, moneyFormat()) == 0)
+        return std::nullopt;
+    return total;
+}
+
+// One row of a profit summary.
+struct SumRow
+{
+    QVariant qty, saleFund, salePercent, innerFund, costFund, outlayFund, profitFund;
+
+    // Quantity and amounts from a sales row (quantity, sales, inner and cost amounts), with
+    // the share of the total.
+    void takeSales(const std::vector<QVariant> &sales, const std::optional<double> &total)
+    {
+        const QString money = moneyFormat();
+        qty = rounded(sales.at(0), qtyFormat());
+        saleFund = rounded(sales.at(1), money);
+        innerFund = rounded(sales.at(2), money);
+        costFund = rounded(sales.at(3), money);
+        if (total && !sales.at(1).isNull())
+            salePercent = RoundByFormat(sales.at(1).toDouble() / *total * 100,
+                                        QStringLiteral("0.00"));
+    }
+
+    void addTo(bizlay::TValuesReader &rows, const QVariant &key) const
+    {
+        for (const QVariant *v :
+             {&qty, &saleFund, &salePercent, &innerFund, &costFund, &outlayFund, &profitFund})
+            rows.add(*v);
+        rows.add(key);
+    }
+};
+
+QStringList sumColumns(const QString &key)
+{
+    return {QStringLiteral("Qty"),       QStringLiteral("SaleFund"),
+            QStringLiteral("SalePercent"), QStringLiteral("InnerFund"),
+            QStringLiteral("CostFund"),  QStringLiteral("OutlayFund"),
+            QStringLiteral("ProfitFund"), key};
+}
+
+// The sums of the delivery lines of a group: quantity, sales, inner and cost amounts, all
+// signed by the delivery type.
+QString salesColumns()
+{
+    return QStringLiteral("sum(t.Sign*%1) as Qty, sum(t.Sign*d.Fund) as SaleFund, "
+                          "sum(t.Sign*d.InnerPrice*%1) as InnerFund, "
+                          "sum(t.Sign*d.CostPrice*%1) as CostFund")
+            .arg(BaseQty);
+}
+
+// Replaces the result by the rows, with its controls disabled meanwhile.
+void load(TViewBase &view, TRowReader &rows)
+{
+    TDataSet *ds = view.Table()->DataSet();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] {
+        ds->First();
+        ds->EnableControls();
+    });
+    ds->LoadFrom(rows);
+}
+
+// The summaries by salesman, department and customer: every row of the master table, with its
+// sales and its expenses in the period. The salesman's profit is his commission less his
+// expenses; a department's or customer's is sales less cost less expenses.
+enum class PartyProfit { Commission, Margin };
+
+void queryParty(TSumBy &view, TSaleWhere *where, const QString &keyColumn,
+                const QString &masterSql, PartyProfit profit)
+{
+    const TSqlConditions outlayConditions = Conditions::SalePeriod(where, QStringLiteral("o"));
+    const TSqlConditions saleConditions = Conditions::SalePeriod(where, QStringLiteral("s"));
+    Steps steps(view.Table(), 4);
+
+    const Grouped<int> outlays = readGrouped<int>(
+            QStringLiteral("select %1, sum(Sign*Fund) from outlay where 1=1 %2 group by %1")
+                    .arg(keyColumn, outlayConditions.Text),
+            outlayConditions.Params, 1, steps);
+
+    QString columns = salesColumns();
+    if (profit == PartyProfit::Commission) {
+        columns += QStringLiteral(", sum((t.Sign*d.Fund-t.Sign*d.InnerPrice*%1)*d.ProfitRate/100) "
+                                  "as ProfitFund")
+                           .arg(BaseQty);
+    }
+    const Grouped<int> sales = readGrouped<int>(
+            QStringLiteral("select m.%1, %2 ").arg(keyColumn, columns) + SaleLinesFrom
+                    + saleConditions.Text + QStringLiteral(" group by m.%1").arg(keyColumn),
+            saleConditions.Params, profit == PartyProfit::Commission ? 5 : 4, steps);
+    const std::optional<double> total = totalSales(sales);
+
+    const Grouped<int> master = readGrouped<int>(masterSql, {}, 0, steps);
+
+    const QString money = moneyFormat();
+    bizlay::TValuesReader rows(sumColumns(keyColumn));
+    rows.reserve(master.keys.size());
+    for (const int id : master.keys) {
+        SumRow r;
+        const std::vector<QVariant> *outlay = outlays.find(id);
+        if (outlay)
+            r.outlayFund = rounded(outlay->at(0), money);
+        const std::vector<QVariant> *sold = sales.find(id);
+        if (sold)
+            r.takeSales(*sold, total);
+        if (profit == PartyProfit::Commission) {
+            if (sold) {
+                r.profitFund = RoundByFormat(
+                        orZero(rounded(sold->at(4), money)) - orZero(r.outlayFund), money);
+            } else if (!r.outlayFund.isNull()) {
+                r.profitFund = RoundByFormat(-r.outlayFund.toDouble(), money);
+            }
+        } else if (!r.saleFund.isNull() || !r.costFund.isNull() || !r.outlayFund.isNull()) {
+            r.profitFund = RoundByFormat(
+                    orZero(r.saleFund) - orZero(r.costFund) - orZero(r.outlayFund), money);
+        }
+        r.addTo(rows, id);
+    }
+    load(view, rows);
+    steps.finish();
+}
+
+// The summaries by goods and by goods class: the groups with sales, profit being sales less
+// cost.
+template<class Key>
+void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QString &keyColumn)
+{
+    const TSqlConditions c = Conditions::SaleLines(where);
+    Steps steps(view.Table(), 2);
+    const Grouped<Key> sales = readGrouped<Key>(sql.arg(c.Text), c.Params, 4, steps);
+    const std::optional<double> total = totalSales(sales);
+
+    const QString money = moneyFormat();
+    bizlay::TValuesReader rows(sumColumns(keyColumn));
+    rows.reserve(sales.keys.size());
+    for (const Key &key : sales.keys) {
+        SumRow r;
+        r.takeSales(*sales.find(key), total);
+        if (!r.saleFund.isNull() || !r.costFund.isNull())
+            r.profitFund = RoundByFormat(orZero(r.saleFund) - orZero(r.costFund), money);
+        r.addTo(rows, key);
+    }
+    load(view, rows);
+    steps.finish();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+TSumBy::TSumBy()
+{
+    QtyFld = addField<TFloatField>(QStringLiteral("Qty"), label("销售数量"));
+    SaleFundFld = addField<TCurrencyField>(QStringLiteral("SaleFund"), label("销售金额"));
+    SalePercentFld = addField<TFloatField>(QStringLiteral("SalePercent"), label("销售比%"));
+    SalePercentFld->setDisplayFormat(QStringLiteral("0.00"));
+    InnerFundFld = addField<TCurrencyField>(QStringLiteral("InnerFund"), label("内部金额"));
+    CostFundFld = addField<TCurrencyField>(QStringLiteral("CostFund"), label("成本金额"));
+    OutlayFundFld = addField<TCurrencyField>(QStringLiteral("OutlayFund"), label("产生费用"));
+    ProfitFundFld = addField<TCurrencyField>(QStringLiteral("ProfitFund"), label("利润"));
+}
+
+TSumBySaleman::TSumBySaleman()
+    : SalemanIdFld(new TSalemanIdFld(Table()->DataSet()))
+{
+    setKeyField(SalemanIdFld);
+}
+
+void TSumBySaleman::Query(TSaleWhere *where)
+{
+    queryParty(*this, where, QStringLiteral("SalemanId"),
+               QStringLiteral("select Id from employee order by Name, Id"),
+               PartyProfit::Commission);
+}
+
+TField *TSumBySaleman::LabelField() const
+{
+    return SalemanIdFld->NameFld;
+}
+
+TSumByHouse::TSumByHouse()
+    : HouseIdFld(new THouseIdFld(Table()->DataSet()))
+{
+    setKeyField(HouseIdFld);
+}
+
+void TSumByHouse::Query(TSaleWhere *where)
+{
+    queryParty(*this, where, QStringLiteral("HouseId"),
+               QStringLiteral("select Id from warehouse order by Id"), PartyProfit::Margin);
+}
+
+TField *TSumByHouse::LabelField() const
+{
+    return HouseIdFld->NameFld;
+}
+
+TSumByClient::TSumByClient()
+    : ClientIdFld(new TClientIdFld(Table()->DataSet()))
+{
+    setKeyField(ClientIdFld);
+}
+
+void TSumByClient::Query(TSaleWhere *where)
+{
+    queryParty(*this, where, QStringLiteral("ClientId"),
+               QStringLiteral("select Id from Client order by Id"), PartyProfit::Margin);
+}
+
+TField *TSumByClient::LabelField() const
+{
+    return ClientIdFld->NameFld;
+}
+
+TSumByWareclass::TSumByWareclass()
+    : ClassIdFld(new TWareClassIdFld(Table()->DataSet()))
+{
+    ClassIdFld->setDisplayLabel(QStringLiteral("类别代码"));
+    setKeyField(ClassIdFld);
+}
+
+void TSumByWareclass::Query(TSaleWhere *where)
+{
+    queryGoods<QString>(
+            *this, where,
+            QStringLiteral("select w.ClassId, ") + salesColumns()
+                    + QStringLiteral(" from sale m, saledl d left join unit u on u.Id=d.UnitId, "
+                                     "saletype t, ware w "
+                                     "where m.Id=d.MastId and m.TypeId=t.Id and d.WareId=w.Id "
+                                     "%1 group by w.ClassId order by w.ClassId"),
+            QStringLiteral("ClassId"));
+}
+
+TField *TSumByWareclass::LabelField() const
+{
+    return ClassIdFld->PathFld;
+}
+
+TSumByWare::TSumByWare()
+    : WareIdFld(new TWareIdFld(Table()->DataSet()))
+{
+    setKeyField(WareIdFld);
+}
+
+void TSumByWare::Query(TSaleWhere *where)
+{
+    queryGoods<int>(*this, where,
+                    QStringLiteral("select d.WareId, ") + salesColumns() + QLatin1Char(' ')
+                            + SaleLinesFrom + QStringLiteral("%1 group by d.WareId"),
+                    QStringLiteral("WareId"));
+}
+
+TField *TSumByWare::LabelField() const
+{
+    return WareIdFld->NameFld;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TOrderWareSums::TOrderWareSums()
+    : WareIdFld(new TWareIdFld(Table()->DataSet()))
+{
+    OrderQtyFld = addField<TFloatField>(QStringLiteral("OrderQty"), label("订单数量"));
+    SaleQtyFld = addField<TFloatField>(QStringLiteral("SaleQty"), label("已发数量"));
+    ResidualQtyFld = addField<TFloatField>(QStringLiteral("ResidualQty"), label("未发数量"));
+    OrderFundFld = addField<TFloatField>(QStringLiteral("OrderFund"), label("订单金额"));
+    SaleFundFld = addField<TFloatField>(QStringLiteral("SaleFund"), label("已发金额"));
+}
+
+void TOrderWareSums::Query(TOrderWhere *where)
+{
+    const TSqlConditions orderConditions = Conditions::OrderWares(where, QStringLiteral("o"));
+    const TSqlConditions saleConditions = Conditions::OrderWares(where, QStringLiteral("s"));
+    const bool unFinished = where && where->UnFinishedFld->AsBoolean();
+    Steps steps(Table(), 3);
+
+    const Grouped<int> ordered = readGrouped<int>(
+            QStringLiteral("select d.WareId, sum(%1) as Qty, sum(d.Qty*d.Price*d.Discount) as Fund "
+                           "from orderfrm m, orderfrmdl d left join unit u on u.Id=d.UnitId "
+                           "where m.Id=d.MastId %2 group by d.WareId")
+                    .arg(BaseQty, orderConditions.Text),
+            orderConditions.Params, 2, steps);
+    // A return delivers less, as in the order execution details.
+    const Grouped<int> delivered = readGrouped<int>(
+            QStringLiteral("select d.WareId, sum(t.Sign*%1) as Qty, "
+                           "sum(t.Sign*d.Qty*d.Price*d.Discount) as Fund ")
+                            .arg(BaseQty)
+                    + SaleLinesFrom + saleConditions.Text + QStringLiteral(" group by d.WareId"),
+            saleConditions.Params, 2, steps);
+
+    const QString qty = qtyFormat();
+    const QString money = moneyFormat();
+    bizlay::TValuesReader rows({QStringLiteral("WareId"), QStringLiteral("OrderQty"),
+                                QStringLiteral("SaleQty"), QStringLiteral("ResidualQty"),
+                                QStringLiteral("OrderFund"), QStringLiteral("SaleFund")});
+    rows.reserve(ordered.keys.size());
+    for (const int ware : ordered.keys) {
+        const std::vector<QVariant> &order = *ordered.find(ware);
+        const double orderQty = RoundByFormat(orZero(order.at(0)), qty);
+        QVariant saleQty, saleFund;
+        double residual = orderQty;
+        if (const std::vector<QVariant> *sale = delivered.find(ware)) {
+            saleQty = rounded(sale->at(0), qty);
+            saleFund = rounded(sale->at(1), money);
+            residual = RoundByFormat(orderQty - orZero(saleQty), qty);
+        }
+        // What is left is judged in whole units: a goods with less than half a unit left
+        // counts as done.
+        if (unFinished && RoundByFormat(residual, QStringLiteral("0.")) <= 0)
+            continue;
+        rows.add(ware);
+        rows.add(orderQty);
+        rows.add(saleQty);
+        rows.add(residual);
+        rows.add(rounded(order.at(1), money));
+        rows.add(saleFund);
+    }
+    load(*this, rows);
+    steps.finish();
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TPlanProgress::TPlanProgress()
+    : WareIdFld(new TWareIdFld(Table()->DataSet()))
+{
+    PlanQtyFld = addField<TFloatField>(QStringLiteral("PlanQty"), label("计划数量"));
+    QuotationsFld = addField<TFloatField>(QStringLiteral("Quotations"), label("报价次数"));
+    OrderQtyFld = addField<TFloatField>(QStringLiteral("OrderQty"), label("订单数量"));
+    ArriveQtyFld = addField<TFloatField>(QStringLiteral("ArriveQty"), label("发货数量"));
+}
+
+void TPlanProgress::Query(TPlanWhere *where)
+{
+    const TSqlConditions planConditions = Conditions::PlanProgress(where, QStringLiteral("p"));
+    // Quotations, orders and deliveries count from the plan's begin date in its department,
+    // whatever the other criteria.
+    TSqlConditions since(QStringLiteral("d"));
+    if (where) {
+        since.addDate(where->BeginDateFld, QStringLiteral("m.BizDate"), QStringLiteral(">="));
+        since.addKey(where->HouseIdFld, QStringLiteral("m.HouseId"));
+    }
+    Steps steps(Table(), 5);
+
+    const Grouped<int> planned = readGrouped<int>(
+            QStringLiteral("select d.WareId, sum(d.Qty) from planfrmdl d, planfrm m "
+                           "where d.MastId=m.Id %1 group by d.WareId")
+                    .arg(planConditions.Text),
+            planConditions.Params, 1, steps);
+    Grouped<int> quoted, ordered, delivered;
+    if (!planned.keys.empty()) {
+        quoted = readGrouped<int>(
+                QStringLiteral("select d.WareId, count(*) from quotationfrmdl d, quotationfrm m "
+                               "where d.MastId=m.Id %1 group by d.WareId")
+                        .arg(since.Text),
+                since.Params, 1, steps);
+        ordered = readGrouped<int>(
+                QStringLiteral("select d.WareId, sum(%1) from orderfrm m, orderfrmdl d "
+                               "left join unit u on u.Id=d.UnitId "
+                               "where d.MastId=m.Id %2 group by d.WareId")
+                        .arg(BaseQty, since.Text),
+                since.Params, 1, steps);
+        // A return delivers less.
+        delivered = readGrouped<int>(QStringLiteral("select d.WareId, sum(t.Sign*%1) ")
+                                                     .arg(BaseQty)
+                                             + SaleLinesFrom + since.Text
+                                             + QStringLiteral(" group by d.WareId"),
+                                     since.Params, 1, steps);
+    }
+
+    const QString qty = qtyFormat();
+    bizlay::TValuesReader rows({QStringLiteral("WareId"), QStringLiteral("PlanQty"),
+                                QStringLiteral("Quotations"), QStringLiteral("OrderQty"),
+                                QStringLiteral("ArriveQty")});
+    rows.reserve(planned.keys.size());
+    auto valueOf = [](const Grouped<int> &g, int ware, const QString &format) {
+        const std::vector<QVariant> *row = g.find(ware);
+        return row ? rounded(row->at(0), format) : QVariant();
+    };
+    for (const int ware : planned.keys) {
+        rows.add(ware);
+        rows.add(valueOf(planned, ware, qty));
+        rows.add(valueOf(quoted, ware, QStringLiteral("0.")));
+        rows.add(valueOf(ordered, ware, qty));
+        rows.add(valueOf(delivered, ware, qty));
+    }
+    load(*this, rows);
+    steps.finish();
+}
