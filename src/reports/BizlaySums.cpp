@@ -257,12 +257,16 @@ void queryParty(TSumBy &view, TSaleWhere *where, const QString &keyColumn,
 }
 
 // The summaries by goods and by goods class: the groups with sales, profit being sales less
-// cost.
+// cost. The goods summary reads the goods again afterwards, so that goods another workstation
+// added or renamed show under their current names.
+enum class RefreshGoods { No, Yes };
+
 template<class Key>
-void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QString &keyColumn)
+void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QString &keyColumn,
+                RefreshGoods refresh)
 {
     const TSqlConditions c = Conditions::SaleLines(where);
-    Steps steps(view.Table(), 2);
+    Steps steps(view.Table(), refresh == RefreshGoods::Yes ? 3 : 2);
     const Grouped<Key> sales = readGrouped<Key>(sql.arg(c.Text), c.Params, 4, steps);
     const std::optional<double> total = totalSales(sales);
 
@@ -277,6 +281,10 @@ void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QStri
         r.addTo(rows, key);
     }
     load(view, rows);
+    if (refresh == RefreshGoods::Yes && gWareSet) {
+        steps.done();
+        gWareSet->Open();
+    }
     steps.finish();
 }
 
@@ -364,7 +372,7 @@ void TSumByWareclass::Query(TSaleWhere *where)
                                      "saletype t, ware w "
                                      "where m.Id=d.MastId and m.TypeId=t.Id and d.WareId=w.Id "
                                      "%1 group by w.ClassId order by w.ClassId"),
-            QStringLiteral("ClassId"));
+            QStringLiteral("ClassId"), RefreshGoods::No);
 }
 
 TField *TSumByWareclass::LabelField() const
@@ -383,7 +391,7 @@ void TSumByWare::Query(TSaleWhere *where)
     queryGoods<int>(*this, where,
                     QStringLiteral("select d.WareId, ") + salesColumns() + QLatin1Char(' ')
                             + SaleLinesFrom + QStringLiteral("%1 group by d.WareId"),
-                    QStringLiteral("WareId"));
+                    QStringLiteral("WareId"), RefreshGoods::Yes);
 }
 
 TField *TSumByWare::LabelField() const
