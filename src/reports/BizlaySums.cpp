@@ -302,6 +302,12 @@ TSumBy::TSumBy()
     CostFundFld = addField<TCurrencyField>(QStringLiteral("CostFund"), label("成本金额"));
     OutlayFundFld = addField<TCurrencyField>(QStringLiteral("OutlayFund"), label("产生费用"));
     ProfitFundFld = addField<TCurrencyField>(QStringLiteral("ProfitFund"), label("利润"));
+    // A firm's yearly sums run to tens of millions: wide enough for "-12,345,678.90".
+    for (TField *money : {static_cast<TField *>(SaleFundFld), static_cast<TField *>(InnerFundFld),
+                          static_cast<TField *>(CostFundFld), static_cast<TField *>(OutlayFundFld),
+                          static_cast<TField *>(ProfitFundFld)})
+        money->setDisplayWidth(16);
+    QtyFld->setDisplayWidth(12);
 }
 
 TSumBySaleman::TSumBySaleman()
@@ -383,6 +389,8 @@ TField *TSumByWareclass::LabelField() const
 TSumByWare::TSumByWare()
     : WareIdFld(new TWareIdFld(Table()->DataSet()))
 {
+    // The goods show by their number and name; the key means nothing to a user.
+    WareIdFld->setVisible(false);
     setKeyField(WareIdFld);
 }
 
@@ -404,6 +412,8 @@ TField *TSumByWare::LabelField() const
 TOrderWareSums::TOrderWareSums()
     : WareIdFld(new TWareIdFld(Table()->DataSet()))
 {
+    // The goods show by their number and name; the key means nothing to a user.
+    WareIdFld->setVisible(false);
     OrderQtyFld = addField<TFloatField>(QStringLiteral("OrderQty"), label("订单数量"));
     SaleQtyFld = addField<TFloatField>(QStringLiteral("SaleQty"), label("已发数量"));
     ResidualQtyFld = addField<TFloatField>(QStringLiteral("ResidualQty"), label("未发数量"));
@@ -468,6 +478,8 @@ void TOrderWareSums::Query(TOrderWhere *where)
 TPlanProgress::TPlanProgress()
     : WareIdFld(new TWareIdFld(Table()->DataSet()))
 {
+    // The goods show by their number and name; the key means nothing to a user.
+    WareIdFld->setVisible(false);
     PlanQtyFld = addField<TFloatField>(QStringLiteral("PlanQty"), label("计划数量"));
     QuotationsFld = addField<TFloatField>(QStringLiteral("Quotations"), label("报价次数"));
     OrderQtyFld = addField<TFloatField>(QStringLiteral("OrderQty"), label("订单数量"));

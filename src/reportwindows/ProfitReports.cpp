@@ -107,14 +107,19 @@ TProfitReportsFrm::TProfitReportsFrm(QWidget *owner)
 
     // Below the grid: the column to analyse and its pie.
     Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(300);
+    Panel2->setFixedHeight(320);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     m_chart = new QChart;
     m_chart->legend()->hide();
     m_chart->setBackgroundRoundness(0);
+    m_chart->setMargins(QMargins(0, 0, 0, 0));
     m_series = new QPieSeries(m_chart);
     m_series->setObjectName(QStringLiteral("Series1"));
-    m_series->setPieSize(0.6);
+    // The slices come largest first from the right of the top, so that the many small ones
+    // fall on the right side, where their labels stack one above the other.
+    m_series->setPieSize(0.7);
+    m_series->setPieStartAngle(30);
+    m_series->setPieEndAngle(390);
     m_chart->addSeries(m_series);
     Chart1 = new QChartView(m_chart, Panel2);
     Chart1->setObjectName(QStringLiteral("Chart1"));
