@@ -37,8 +37,8 @@ const QString kSums = QStringLiteral(
         "sum(t.Sign*d.Qty*coalesce(u.Rate,1)) as Qty, sum(t.Sign*d.Fund) as SaleFund, "
         "sum(t.Sign*d.InnerPrice*d.Qty*coalesce(u.Rate,1)) as InnerFund, "
         "sum(t.Sign*d.CostPrice*d.Qty*coalesce(u.Rate,1)) as CostFund");
-const QString kGoods =
-        QStringLiteral("select * from Ware order by ClassId,Name,PartNo,Brand,Package,Unit");
+const QString kByGoods = QStringLiteral("select d.WareId+0 as WareId, ") + kSums + QLatin1Char(' ')
+        + kLines + QStringLiteral(" group by d.WareId+0");
 
 QStringList partyStatements(const QString &key, const QString &master, bool commission)
 {
@@ -137,13 +137,13 @@ int main(int argc, char **argv)
     BuildDisplayFormats();
 
     const QString orderSql = QStringLiteral(
-            "select d.WareId, sum(d.Qty*coalesce(u.Rate,1)) as Qty, "
+            "select d.WareId+0 as WareId, sum(d.Qty*coalesce(u.Rate,1)) as Qty, "
             "sum(d.Qty*d.Price*d.Discount) as Fund from orderfrm m, orderfrmdl d "
-            "left join unit u on u.Id=d.UnitId where m.Id=d.MastId  group by d.WareId");
+            "left join unit u on u.Id=d.UnitId where m.Id=d.MastId  group by d.WareId+0");
     const QString deliverySql =
-            QStringLiteral("select d.WareId, sum(t.Sign*d.Qty*coalesce(u.Rate,1)) as Qty, "
+            QStringLiteral("select d.WareId+0 as WareId, sum(t.Sign*d.Qty*coalesce(u.Rate,1)) as Qty, "
                            "sum(t.Sign*d.Qty*d.Price*d.Discount) as Fund ")
-            + kLines + QStringLiteral(" group by d.WareId");
+            + kLines + QStringLiteral(" group by d.WareId+0");
     const std::vector<Summary> summaries = {
             {"TSumBySaleman",
              partyStatements(QStringLiteral("SalemanId"),
@@ -158,15 +158,14 @@ int main(int argc, char **argv)
                              QStringLiteral("select Id from Client order by Id"), false),
              [] { return new TSumByClient; }, saleQuery()},
             {"TSumByWare",
-             {QStringLiteral("select d.WareId, ") + kSums + QLatin1Char(' ') + kLines
-                      + QStringLiteral(" group by d.WareId"),
-              kGoods},
+             {kByGoods},
              [] { return new TSumByWare; }, saleQuery()},
             {"TSumByWareclass",
-             {QStringLiteral("select w.ClassId, ") + kSums
-              + QStringLiteral(" from sale m, saledl d left join unit u on u.Id=d.UnitId, "
-                               "saletype t, ware w where m.Id=d.MastId and m.TypeId=t.Id and "
-                               "d.WareId=w.Id  group by w.ClassId order by w.ClassId")},
+             {QStringLiteral("select w.ClassId, sum(g.Qty) as Qty, sum(g.SaleFund) as SaleFund, "
+                             "sum(g.InnerFund) as InnerFund, sum(g.CostFund) as CostFund from (")
+              + kByGoods
+              + QStringLiteral(") g, ware w where g.WareId=w.Id group by w.ClassId "
+                               "order by w.ClassId")},
              [] { return new TSumByWareclass; }, saleQuery()},
             {"TOrderWareSums", {orderSql, deliverySql}, [] { return new TOrderWareSums; },
              [](TViewBase *v) {
@@ -174,15 +173,15 @@ int main(int argc, char **argv)
                  static_cast<TOrderView *>(v)->Query(&where);
              }},
             {"TPlanProgress",
-             {QStringLiteral("select d.WareId, sum(d.Qty) from planfrmdl d, planfrm m "
-                             "where d.MastId=m.Id  group by d.WareId"),
-              QStringLiteral("select d.WareId, count(*) from quotationfrmdl d, quotationfrm m "
-                             "where d.MastId=m.Id  group by d.WareId"),
-              QStringLiteral("select d.WareId, sum(d.Qty*coalesce(u.Rate,1)) from orderfrm m, "
+             {QStringLiteral("select d.WareId+0, sum(d.Qty) from planfrmdl d, planfrm m "
+                             "where d.MastId=m.Id  group by d.WareId+0"),
+              QStringLiteral("select d.WareId+0, count(*) from quotationfrmdl d, quotationfrm m "
+                             "where d.MastId=m.Id  group by d.WareId+0"),
+              QStringLiteral("select d.WareId+0, sum(d.Qty*coalesce(u.Rate,1)) from orderfrm m, "
                              "orderfrmdl d left join unit u on u.Id=d.UnitId "
-                             "where d.MastId=m.Id  group by d.WareId"),
-              QStringLiteral("select d.WareId, sum(t.Sign*d.Qty*coalesce(u.Rate,1)) ") + kLines
-                      + QStringLiteral(" group by d.WareId")},
+                             "where d.MastId=m.Id  group by d.WareId+0"),
+              QStringLiteral("select d.WareId+0, sum(t.Sign*d.Qty*coalesce(u.Rate,1)) ") + kLines
+                      + QStringLiteral(" group by d.WareId+0")},
              [] { return new TPlanProgress; },
              [](TViewBase *v) {
                  TPlanWhere where;

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <optional>
+#include <type_traits>
 
 using namespace bizlay;
 
@@ -29,6 +30,10 @@ const QString SaleLinesFrom = QStringLiteral(
         "from sale m, saledl d left join unit u on u.Id=d.UnitId, saletype t "
         "where m.Id=d.MastId and m.TypeId=t.Id ");
 const QString BaseQty = QStringLiteral("d.Qty*coalesce(u.Rate,1)");
+// Lines are grouped by goods through an expression: SQLite would otherwise walk the goods
+// index of the line table and fetch every line from it out of order (several times slower than
+// reading the lines as they lie and sorting them).
+const QString ByGoods = QStringLiteral("d.WareId+0");
 
 // The progress a summary reports: one step per statement read and one for the fill. While a
 // long result is read the same step is reported again now and then, so that the window can
@@ -256,9 +261,32 @@ void queryParty(TSumBy &view, TSaleWhere *where, const QString &keyColumn,
     steps.finish();
 }
 
+// The sales of each goods in the delivery lines that meet the conditions (%1).
+QString goodsSalesSql()
+{
+    return QStringLiteral("select %1 as WareId, ").arg(ByGoods) + salesColumns()
+            + QLatin1Char(' ') + SaleLinesFrom + QStringLiteral("%1 group by ") + ByGoods;
+}
+
+// Whether a goods of the keys is not among the goods read at start-up (another workstation
+// added it since).
+bool unknownGoods(const std::vector<int> &keys)
+{
+    if (!gWareSet)
+        return false;
+    TDataSet *goods = gWareSet->DataSet();
+    if (!goods->Active())
+        return true;
+    for (const int id : keys) {
+        if (goods->Lookup(QStringLiteral("Id"), id, QStringLiteral("Id")).isNull())
+            return true;
+    }
+    return false;
+}
+
 // The summaries by goods and by goods class: the groups with sales, profit being sales less
-// cost. The goods summary reads the goods again afterwards, so that goods another workstation
-// added or renamed show under their current names.
+// cost. When the goods summary meets goods the program has not read yet, it reads the goods
+// again, so that they show by their names.
 enum class RefreshGoods { No, Yes };
 
 template<class Key>
@@ -281,9 +309,11 @@ void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QStri
         r.addTo(rows, key);
     }
     load(view, rows);
-    if (refresh == RefreshGoods::Yes && gWareSet) {
-        steps.done();
-        gWareSet->Open();
+    if constexpr (std::is_same_v<Key, int>) {
+        if (refresh == RefreshGoods::Yes && unknownGoods(sales.keys)) {
+            steps.done();
+            gWareSet->Open();
+        }
     }
     steps.finish();
 }
@@ -373,11 +403,13 @@ void TSumByWareclass::Query(TSaleWhere *where)
 {
     queryGoods<QString>(
             *this, where,
-            QStringLiteral("select w.ClassId, ") + salesColumns()
-                    + QStringLiteral(" from sale m, saledl d left join unit u on u.Id=d.UnitId, "
-                                     "saletype t, ware w "
-                                     "where m.Id=d.MastId and m.TypeId=t.Id and d.WareId=w.Id "
-                                     "%1 group by w.ClassId order by w.ClassId"),
+            // The lines are summed by goods first: a goods is looked up once for its class,
+            // not once for each of its lines.
+            QStringLiteral("select w.ClassId, sum(g.Qty) as Qty, sum(g.SaleFund) as SaleFund, "
+                           "sum(g.InnerFund) as InnerFund, sum(g.CostFund) as CostFund from (")
+                    + goodsSalesSql()
+                    + QStringLiteral(") g, ware w where g.WareId=w.Id "
+                                     "group by w.ClassId order by w.ClassId"),
             QStringLiteral("ClassId"), RefreshGoods::No);
 }
 
@@ -397,8 +429,7 @@ TSumByWare::TSumByWare()
 void TSumByWare::Query(TSaleWhere *where)
 {
     queryGoods<int>(*this, where,
-                    QStringLiteral("select d.WareId, ") + salesColumns() + QLatin1Char(' ')
-                            + SaleLinesFrom + QStringLiteral("%1 group by d.WareId"),
+                    goodsSalesSql(),
                     QStringLiteral("WareId"), RefreshGoods::Yes);
 }
 
@@ -429,17 +460,18 @@ void TOrderWareSums::Query(TOrderWhere *where)
     Steps steps(Table(), 3);
 
     const Grouped<int> ordered = readGrouped<int>(
-            QStringLiteral("select d.WareId, sum(%1) as Qty, sum(d.Qty*d.Price*d.Discount) as Fund "
+            QStringLiteral("select %3 as WareId, sum(%1) as Qty, "
+                           "sum(d.Qty*d.Price*d.Discount) as Fund "
                            "from orderfrm m, orderfrmdl d left join unit u on u.Id=d.UnitId "
-                           "where m.Id=d.MastId %2 group by d.WareId")
-                    .arg(BaseQty, orderConditions.Text),
+                           "where m.Id=d.MastId %2 group by %3")
+                    .arg(BaseQty, orderConditions.Text, ByGoods),
             orderConditions.Params, 2, steps);
     // A return delivers less, as in the order execution details.
     const Grouped<int> delivered = readGrouped<int>(
-            QStringLiteral("select d.WareId, sum(t.Sign*%1) as Qty, "
+            QStringLiteral("select %2 as WareId, sum(t.Sign*%1) as Qty, "
                            "sum(t.Sign*d.Qty*d.Price*d.Discount) as Fund ")
-                            .arg(BaseQty)
-                    + SaleLinesFrom + saleConditions.Text + QStringLiteral(" group by d.WareId"),
+                            .arg(BaseQty, ByGoods)
+                    + SaleLinesFrom + saleConditions.Text + QStringLiteral(" group by ") + ByGoods,
             saleConditions.Params, 2, steps);
 
     const QString qty = qtyFormat();
@@ -499,28 +531,28 @@ void TPlanProgress::Query(TPlanWhere *where)
     Steps steps(Table(), 5);
 
     const Grouped<int> planned = readGrouped<int>(
-            QStringLiteral("select d.WareId, sum(d.Qty) from planfrmdl d, planfrm m "
-                           "where d.MastId=m.Id %1 group by d.WareId")
-                    .arg(planConditions.Text),
+            QStringLiteral("select %2, sum(d.Qty) from planfrmdl d, planfrm m "
+                           "where d.MastId=m.Id %1 group by %2")
+                    .arg(planConditions.Text, ByGoods),
             planConditions.Params, 1, steps);
     Grouped<int> quoted, ordered, delivered;
     if (!planned.keys.empty()) {
         quoted = readGrouped<int>(
-                QStringLiteral("select d.WareId, count(*) from quotationfrmdl d, quotationfrm m "
-                               "where d.MastId=m.Id %1 group by d.WareId")
-                        .arg(since.Text),
+                QStringLiteral("select %2, count(*) from quotationfrmdl d, quotationfrm m "
+                               "where d.MastId=m.Id %1 group by %2")
+                        .arg(since.Text, ByGoods),
                 since.Params, 1, steps);
         ordered = readGrouped<int>(
-                QStringLiteral("select d.WareId, sum(%1) from orderfrm m, orderfrmdl d "
+                QStringLiteral("select %3, sum(%1) from orderfrm m, orderfrmdl d "
                                "left join unit u on u.Id=d.UnitId "
-                               "where d.MastId=m.Id %2 group by d.WareId")
-                        .arg(BaseQty, since.Text),
+                               "where d.MastId=m.Id %2 group by %3")
+                        .arg(BaseQty, since.Text, ByGoods),
                 since.Params, 1, steps);
         // A return delivers less.
-        delivered = readGrouped<int>(QStringLiteral("select d.WareId, sum(t.Sign*%1) ")
-                                                     .arg(BaseQty)
+        delivered = readGrouped<int>(QStringLiteral("select %2, sum(t.Sign*%1) ")
+                                                     .arg(BaseQty, ByGoods)
                                              + SaleLinesFrom + since.Text
-                                             + QStringLiteral(" group by d.WareId"),
+                                             + QStringLiteral(" group by ") + ByGoods,
                                      since.Params, 1, steps);
     }
 
