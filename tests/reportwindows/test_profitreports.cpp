@@ -119,6 +119,11 @@ private Q_SLOTS:
         QCOMPARE(w.SpeedButton1->text(), QStringLiteral("查找"));
         QCOMPARE(w.Button7->text(), QStringLiteral("重置"));
         QVERIFY(w.ProgressBar1->isHidden());
+        // Shown, the title stands whole on the banner.
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.LblTitle1->isVisible());
+        QVERIFY(w.LblTitle1->height() >= w.LblTitle1->sizeHint().height());
     }
 
     // Each choice gets its summary, print group, grid layout key, footer sums and the two menu
