@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QScopeGuard>
+#include <cmath>
 #include <optional>
 #include <type_traits>
 
@@ -119,11 +120,36 @@ Grouped<Key> readGrouped(const QString &sql, const TDBParameters &params, int va
     return out;
 }
 
+// RoundByFormat: halves away from zero, on the decimal digits as the value reads. A summary
+// rounds hundreds of thousands of sums, so the values plainly away from a half are rounded on
+// their binary value, which gives the same double; the others, and values too large to tell,
+// go the way of their decimal digits.
+double roundAs(double value, const QString &format)
+{
+    static const double scales[] = {1, 10, 100, 1e3, 1e4};
+    const int places = FormatPlaces(format);
+    if (places >= 0 && places <= 4 && std::isfinite(value)) {
+        const double scaled = std::fabs(value) * scales[places];
+        if (scaled < 1e10) {
+            const double whole = std::floor(scaled);
+            const double fraction = scaled - whole;
+            if (std::fabs(fraction - 0.5) > 1e-3) {
+                const double kept = fraction > 0.5 ? whole + 1 : whole;
+                if (kept == 0)
+                    return 0.0;
+                const double result = kept / std::pow(10.0, places);
+                return value < 0 ? -result : result;
+            }
+        }
+    }
+    return RoundByFormat(value, format);
+}
+
 QVariant rounded(const QVariant &value, const QString &format)
 {
     if (value.isNull())
         return {};
-    return RoundByFormat(value.toDouble(), format);
+    return roundAs(value.toDouble(), format);
 }
 
 double orZero(const QVariant &value)
@@ -139,7 +165,7 @@ std::optional<double> totalSales(const Grouped<Key> &sales)
     double total = 0;
     for (const auto &row : sales.rows)
         total += orZero(row.at(1));
-    if (RoundByFormat(total, moneyFormat()) == 0)
+    if (roundAs(total, moneyFormat()) == 0)
         return std::nullopt;
     return total;
 }
@@ -159,7 +185,7 @@ struct SumRow
         innerFund = rounded(sales.at(2), money);
         costFund = rounded(sales.at(3), money);
         if (total && !sales.at(1).isNull())
-            salePercent = RoundByFormat(sales.at(1).toDouble() / *total * 100,
+            salePercent = roundAs(sales.at(1).toDouble() / *total * 100,
                                         QStringLiteral("0.00"));
     }
 
@@ -246,13 +272,13 @@ void queryParty(TSumBy &view, TSaleWhere *where, const QString &keyColumn,
             r.takeSales(*sold, total);
         if (profit == PartyProfit::Commission) {
             if (sold) {
-                r.profitFund = RoundByFormat(
+                r.profitFund = roundAs(
                         orZero(rounded(sold->at(4), money)) - orZero(r.outlayFund), money);
             } else if (!r.outlayFund.isNull()) {
-                r.profitFund = RoundByFormat(-r.outlayFund.toDouble(), money);
+                r.profitFund = roundAs(-r.outlayFund.toDouble(), money);
             }
         } else if (!r.saleFund.isNull() || !r.costFund.isNull() || !r.outlayFund.isNull()) {
-            r.profitFund = RoundByFormat(
+            r.profitFund = roundAs(
                     orZero(r.saleFund) - orZero(r.costFund) - orZero(r.outlayFund), money);
         }
         r.addTo(rows, id);
@@ -305,7 +331,7 @@ void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QStri
         SumRow r;
         r.takeSales(*sales.find(key), total);
         if (!r.saleFund.isNull() || !r.costFund.isNull())
-            r.profitFund = RoundByFormat(orZero(r.saleFund) - orZero(r.costFund), money);
+            r.profitFund = roundAs(orZero(r.saleFund) - orZero(r.costFund), money);
         r.addTo(rows, key);
     }
     load(view, rows);
@@ -482,17 +508,17 @@ void TOrderWareSums::Query(TOrderWhere *where)
     rows.reserve(ordered.keys.size());
     for (const int ware : ordered.keys) {
         const std::vector<QVariant> &order = *ordered.find(ware);
-        const double orderQty = RoundByFormat(orZero(order.at(0)), qty);
+        const double orderQty = roundAs(orZero(order.at(0)), qty);
         QVariant saleQty, saleFund;
         double residual = orderQty;
         if (const std::vector<QVariant> *sale = delivered.find(ware)) {
             saleQty = rounded(sale->at(0), qty);
             saleFund = rounded(sale->at(1), money);
-            residual = RoundByFormat(orderQty - orZero(saleQty), qty);
+            residual = roundAs(orderQty - orZero(saleQty), qty);
         }
         // What is left is judged in whole units: a goods with less than half a unit left
         // counts as done.
-        if (unFinished && RoundByFormat(residual, QStringLiteral("0.")) <= 0)
+        if (unFinished && roundAs(residual, QStringLiteral("0.")) <= 0)
             continue;
         rows.add(ware);
         rows.add(orderQty);

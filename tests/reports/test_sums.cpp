@@ -77,7 +77,7 @@ void addNote(int id, const char *date, int type, int ware, const QString &unit, 
                                 .arg(id)
                                 .arg(QLatin1String(date))
                                 .arg(type)
-                                .arg(fund));
+                                .arg(fund, 0, 'f', 6));
     ReportFixture::exec(QStringLiteral("insert into saledl(dlId, MastId, WareId, UnitId, Qty, "
                                        "Price, Discount, Fund, InnerPrice, CostPrice, ProfitRate) "
                                        "values (%1, %1, %2, %3, %4, 0, 1, %5, 1, 1, 0)")
@@ -85,7 +85,7 @@ void addNote(int id, const char *date, int type, int ware, const QString &unit, 
                                 .arg(ware)
                                 .arg(unit)
                                 .arg(qty)
-                                .arg(fund));
+                                .arg(fund, 0, 'f', 6));
 }
 
 // Compares the row of the key with the expected values; an invalid expected value asks for
@@ -305,6 +305,12 @@ private Q_SLOTS:
                 << "sale 2.675" << 3 << Row{{"SaleFund", 2.68}, {"SalePercent", 100}};
         QTest::newRow("half a cent of a return")
                 << "return 2.675" << 3 << Row{{"SaleFund", -2.68}, {"SalePercent", 100}};
+        QTest::newRow("just below half a cent")
+                << "sale 2.67499" << 3 << Row{{"SaleFund", 2.67}};
+        QTest::newRow("just above half a cent")
+                << "sale 2.67501" << 3 << Row{{"SaleFund", 2.68}};
+        QTest::newRow("half a cent of a large sum")
+                << "sale 1234567.125" << 3 << Row{{"SaleFund", 1234567.13}};
         QTest::newRow("line without a unit")
                 << "no unit" << 3 << Row{{"Qty", 3}, {"SaleFund", 90}, {"CostFund", 3}};
         QTest::newRow("sales and returns cancel out")
@@ -316,8 +322,8 @@ private Q_SLOTS:
         QFETCH(QString, notes);
         QFETCH(int, ware);
         QFETCH(Row, expected);
-        if (notes == u"sale 2.675")
-            addNote(10, "2025-01-02", 1, 3, QStringLiteral("1"), 1, 2.675);
+        if (notes.startsWith(u"sale "))
+            addNote(10, "2025-01-02", 1, 3, QStringLiteral("1"), 1, notes.mid(5).toDouble());
         else if (notes == u"return 2.675")
             addNote(10, "2025-01-02", 2, 3, QStringLiteral("1"), 1, 2.675);
         else if (notes == u"no unit")
@@ -331,6 +337,26 @@ private Q_SLOTS:
         TSumByWare view;
         view.Query(&where);
         checkRow(view.GetDataSet(), QStringLiteral("WareId"), ware, expected);
+    }
+
+    // The goods summary reads the goods again only when it meets goods the program has not
+    // read yet; a goods window keeps its place otherwise.
+    void goodsReadAgainOnlyForNewGoods()
+    {
+        TDataSet *goods = gWareSet->DataSet();
+        goods->Last();
+        const int place = goods->RecNo();
+        QVERIFY(place > 1);
+        TSaleWhere where;
+        TSumByWare view;
+        view.Query(&where);
+        QCOMPARE(goods->RecNo(), place);
+
+        ReportFixture::exec("insert into Ware(Id, ClassId, Code, Name) values (4, '02', 'D-04', '垫圈')");
+        addNote(10, "2025-01-02", 1, 4, QStringLiteral("1"), 2, 20);
+        view.Query(&where);
+        QVERIFY(view.GetDataSet()->Locate(QStringLiteral("WareId"), 4));
+        QCOMPARE(view.WareIdFld->NameFld->AsString(), QStringLiteral("垫圈"));
     }
 
     // A period without sales: no rows, whatever the summary.
