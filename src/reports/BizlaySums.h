@@ -15,6 +15,8 @@ public:
 
     // The field whose text names a row: the name lookup of the key (the class path for classes).
     virtual TField *LabelField() const = 0;
+    // The group key (the last column).
+    TField *KeyField() const { return m_key; }
 
     TFloatField *QtyFld;
     TCurrencyField *SaleFundFld;
@@ -23,6 +25,13 @@ public:
     TCurrencyField *CostFundFld;
     TCurrencyField *OutlayFundFld;
     TCurrencyField *ProfitFundFld;
+
+protected:
+    // Each summary names its key once it has made it.
+    void setKeyField(TField *key) { m_key = key; }
+
+private:
+    TField *m_key = nullptr;
 };
 
 // Profit is the salesman's commission less his expenses; every employee is listed.
