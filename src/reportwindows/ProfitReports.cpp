@@ -72,8 +72,6 @@ TProfitReportsFrm::TProfitReportsFrm(QWidget *owner)
     setObjectName(QStringLiteral("ProfitReportsFrm"));
     setWindowTitle(QStringLiteral("销售利润汇总表"));
     LblTitle1->setText(QStringLiteral("请选择汇总对象"));
-    // Without a banner picture the banner would shrink below its title.
-    Image1->setMinimumHeight(LblTitle1->sizeHint().height() + 16);
 
     // The criteria bar: chooser, criteria frame, commands, and the switch of the chart.
     auto *bar = new QWidget(this);
