@@ -10,7 +10,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -308,13 +307,6 @@ qxDBCtrls::TDBDateTimeEditEh *TReportTblFrm::addDate(int row, int column, const 
     addCaption(row, column, caption, date);
     date->setDataSource(DataSource2);
     date->setDataField(field->FieldName());
-    // An empty criterion is held as the lowest date: its calendar opens on this month, not
-    // on that one.
-    if (QCalendarWidget *calendar = date->calendarWidget()) {
-        calendar->installEventFilter(this);
-        m_calendars.insert(calendar, date);
-    }
-    date->installEventFilter(this);
     return date;
 }
 
@@ -358,45 +350,9 @@ void TReportTblFrm::keyPressEvent(QKeyEvent *event)
 
 bool TReportTblFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Show) {
-        if (auto *calendar = qobject_cast<QCalendarWidget *>(watched)) {
-            const qxDBCtrls::TDBDateTimeEditEh *date = m_calendars.value(calendar);
-            if (date && date->isEmpty()) {
-                const QDate today = QDate::currentDate();
-                calendar->setCurrentPage(today.year(), today.month());
-            }
-        }
-        return TTblFrm::eventFilter(watched, event);
-    }
     if (event->type() != QEvent::KeyPress)
         return TTblFrm::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
-    // Typing a date into an empty date box: the box leaves its blank state on today's date
-    // with the year selected, so the digits typed replace it section by section.
-    if (auto *date = qobject_cast<qxDBCtrls::TDBDateTimeEditEh *>(watched)) {
-        const QChar typed = key->text().size() == 1 ? key->text().front() : QChar();
-        if (typed.isDigit()) {
-            if (date->isEmpty() && !date->isReadOnly()) {
-                Guarded(this, [date] {
-                    date->setDate(QDate::currentDate());
-                    date->setCurrentSection(QDateTimeEdit::YearSection);
-                    date->setSelectedSection(QDateTimeEdit::YearSection);
-                });
-            }
-            m_typedIn = {date, date->currentSection()};
-        } else if (typed == u'-' || typed == u'/' || typed == u'.') {
-            // A full section moves on by itself: the separator typed after it ("2024-02-05")
-            // must not skip the next one too.
-            const bool movedOn = m_typedIn.first == date
-                    && m_typedIn.second != date->currentSection();
-            m_typedIn = {};
-            if (movedOn)
-                return true;
-        } else {
-            m_typedIn = {};
-        }
-        return TTblFrm::eventFilter(watched, event);
-    }
     // Delete in a name box takes the condition away: the key becomes empty.
     if (auto *edit = qobject_cast<qxDBCtrls::TDBEdit *>(watched); edit && edit->ReadOnly()
         && (key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace)

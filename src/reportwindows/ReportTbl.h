@@ -19,7 +19,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QCalendarWidget;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -138,7 +137,4 @@ private:
     TReportTable m_table;
     bool m_busy = false;
     QElapsedTimer m_painted;
-    QHash<QCalendarWidget *, qxDBCtrls::TDBDateTimeEditEh *> m_calendars;
-    // The date box a digit was last typed into, and the section it went to.
-    QPair<QObject *, int> m_typedIn {nullptr, 0};
 };

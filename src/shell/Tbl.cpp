@@ -39,7 +39,7 @@ TTblFrm::TTblFrm(QWidget *owner)
     bannerLayout->addWidget(LblTitle1, 0, Qt::AlignLeft | Qt::AlignVCenter);
     bannerLayout->addStretch();
     // A label with a layout but no picture would shrink to nothing and hide the title.
-    Image1->setMinimumHeight(LblTitle1->fontMetrics().height() + 16);
+    fitBannerToTitle();
 
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataSource(DataSource1);
@@ -67,6 +67,20 @@ TTblFrm::TTblFrm(QWidget *owner)
     layout->addWidget(StatusPanel1);
 
     setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+void TTblFrm::fitBannerToTitle()
+{
+    // The title's glyphs (a Chinese title may come from a taller fallback font) and the
+    // banner's margins.
+    Image1->setMinimumHeight(LblTitle1->sizeHint().height() + 16);
+}
+
+void TTblFrm::showEvent(QShowEvent *event)
+{
+    // The windows set their title after this frame was made.
+    fitBannerToTitle();
+    TWinFrm::showEvent(event);
 }
 
 void TTblFrm::ShowProgress(int count, int position)

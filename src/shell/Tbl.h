@@ -29,4 +29,10 @@ public:
     TqxDBGrid *DBGrid1;
     QLabel *StatusPanel1; // status text on the left
     QProgressBar *ProgressBar1;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void fitBannerToTitle();
 };

@@ -1,5 +1,7 @@
 #include "platform/dataset/DBCtrls.h"
 
+#include <QCalendarWidget>
+
 #include "platform/core/Guard.h"
 
 #include <QButtonGroup>
@@ -334,6 +336,8 @@ TDBDateTimeEditEh::TDBDateTimeEditEh(QWidget *parent)
     setMinimumDate(QDate(1752, 9, 14));
     setSpecialValueText(QStringLiteral(" "));
     clearDate();
+    if (QCalendarWidget *calendar = calendarWidget())
+        calendar->installEventFilter(this);
     m_link->OnDataChange = [this] {
         m_loading = true;
         const auto loaded = qScopeGuard([this] { m_loading = false; });
@@ -366,10 +370,46 @@ void TDBDateTimeEditEh::keyPressEvent(QKeyEvent *e)
 {
     if ((e->key() == Qt::Key_Delete || e->key() == Qt::Key_Backspace) && !isReadOnly()
         && (e->modifiers() & Qt::ControlModifier || lineEdit()->selectedText() == text())) {
+        m_typedIn.reset();
         clearDate(); // the change is heard by the guarded dateChanged slot
         return;
     }
+    const QChar typed = e->text().size() == 1 ? e->text().front() : QChar();
+    if (typed.isDigit() && !isReadOnly()) {
+        // An empty box holds the lowest date, whose sections would not take digits: it
+        // leaves its blank state on today's date with the year selected, so that the date
+        // typed replaces it section by section.
+        if (isEmpty()) {
+            setDate(QDate::currentDate());
+            setCurrentSection(QDateTimeEdit::YearSection);
+            setSelectedSection(QDateTimeEdit::YearSection);
+        }
+        m_typedIn = currentSection();
+        QDateEdit::keyPressEvent(e);
+        return;
+    }
+    if (typed == u'-' || typed == u'/' || typed == u'.') {
+        // A full section moves on by itself: the separator typed after it ("2024-02-05")
+        // must not skip the next one too.
+        const bool movedOn = m_typedIn && *m_typedIn != currentSection();
+        m_typedIn.reset();
+        if (movedOn)
+            return;
+        QDateEdit::keyPressEvent(e);
+        return;
+    }
+    m_typedIn.reset();
     QDateEdit::keyPressEvent(e);
+}
+
+bool TDBDateTimeEditEh::eventFilter(QObject *watched, QEvent *event)
+{
+    // The calendar of an empty box opens on the current month, not on the lowest date.
+    if (event->type() == QEvent::Show && watched == calendarWidget() && isEmpty()) {
+        const QDate today = QDate::currentDate();
+        calendarWidget()->setCurrentPage(today.year(), today.month());
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 PELMAR_DB_FOCUS(TDBDateTimeEditEh, QDateEdit)
 

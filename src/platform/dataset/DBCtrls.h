@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <functional>
+#include <optional>
 
 class QButtonGroup;
 
@@ -157,9 +158,12 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool m_loading = false;
+    // The section the last digit was typed into, while digits are being typed.
+    std::optional<QDateTimeEdit::Section> m_typedIn;
 };
 
 // An editable combo box whose list is fixed (Items); writes the text.

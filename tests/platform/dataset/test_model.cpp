@@ -3,6 +3,7 @@
 #include "platform/dataset/DataSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QCalendarWidget>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -24,6 +25,8 @@ private Q_SLOTS:
     void typingStopsAtFieldSize();
     void numberEditFormatsOutsideFocus();
     void dateEditCanBeEmpty();
+    void dateTypedIntoEmptyBox_data();
+    void dateTypedIntoEmptyBox();
     void comboAndCheckAndRadio();
     void lookupComboWritesKey();
     void readOnlyWidgets();
@@ -383,6 +386,41 @@ void TestModel::dateEditCanBeEmpty()
     edit.clearDate();
     g.ds.Post();
     QVERIFY(g.BizDate->IsNull());
+}
+
+// A date typed into an empty box lands whole, with or without separators, and the calendar of
+// an empty box opens on the current month.
+void TestModel::dateTypedIntoEmptyBox_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("dashes") << "2024-02-05";
+    QTest::newRow("slashes") << "2024/02/05";
+    QTest::newRow("digits only") << "20240205";
+}
+
+void TestModel::dateTypedIntoEmptyBox()
+{
+    QFETCH(QString, typed);
+    Goods g;
+    TDataSource src(&g.ds);
+    g.ds.setRecNo(4); // a row without a date
+    TDBDateTimeEditEh edit;
+    edit.setDataSource(&src);
+    edit.setDataField("BizDate");
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    QVERIFY(edit.isEmpty());
+    const QDate today = QDate::currentDate();
+    QTest::mouseClick(&edit, Qt::LeftButton, {}, QPoint(edit.width() - 6, edit.height() / 2));
+    QTRY_VERIFY(edit.calendarWidget()->isVisible());
+    QCOMPARE(edit.calendarWidget()->yearShown(), today.year());
+    QCOMPARE(edit.calendarWidget()->monthShown(), today.month());
+    edit.calendarWidget()->window()->hide();
+    edit.setFocus();
+    QTest::keyClicks(&edit, typed);
+    QCOMPARE(edit.date(), QDate(2024, 2, 5));
+    g.ds.Post();
+    QCOMPARE(g.BizDate->AsDateTime().date(), QDate(2024, 2, 5));
 }
 
 void TestModel::comboAndCheckAndRadio()
