@@ -1,6 +1,7 @@
-// Speed of the seven summaries over the whole history of a synthetic firm (by default 200,000
-// delivery notes with about 1,000,000 lines, 20,000 orders with about 100,000 lines, 100,000
-// goods, 20,000 customers), written by the firm generator into a scratch SQLite file. Run by
+// Speed of the seven summaries over the whole history of a synthetic firm, and of the goods
+// summary over its last year. The firm has by default 200,000 delivery notes with about
+// 1,000,000 lines, 20,000 orders with about 100,000 lines, 100,000 goods and 20,000 customers,
+// written by the firm generator into a scratch SQLite file. Run by
 // hand:
 //   QT_QPA_PLATFORM=offscreen build/release/bin/bench_sums [notes] [orders]
 // With PELMAR_BENCH_PG set to a connection string of an empty PostgreSQL database, the firm
@@ -144,6 +145,7 @@ int main(int argc, char **argv)
             QStringLiteral("select d.WareId+0 as WareId, sum(t.Sign*d.Qty*coalesce(u.Rate,1)) as Qty, "
                            "sum(t.Sign*d.Qty*d.Price*d.Discount) as Fund ")
             + kLines + QStringLiteral(" group by d.WareId+0");
+    const int lastYear = size.lastYear;
     const std::vector<Summary> summaries = {
             {"TSumBySaleman",
              partyStatements(QStringLiteral("SalemanId"),
@@ -160,6 +162,18 @@ int main(int argc, char **argv)
             {"TSumByWare",
              {kByGoods},
              [] { return new TSumByWare; }, saleQuery()},
+            {"TSumByWare, the last year",
+             {QStringLiteral("select d.WareId+0 as WareId, ") + kSums + QLatin1Char(' ') + kLines
+              + QStringLiteral(" and BizDate>=%1 and BizDate<=%2 group by d.WareId+0")
+                        .arg(gDatabase->SqlDate(QDate(lastYear, 1, 1)),
+                             gDatabase->SqlDate(QDate(lastYear, 12, 31)))},
+             [] { return new TSumByWare; },
+             [lastYear](TViewBase *v) {
+                 TSaleWhere where;
+                 where.BeginDateFld->setAsDateTime(QDateTime(QDate(lastYear, 1, 1), QTime()));
+                 where.EndDateFld->setAsDateTime(QDateTime(QDate(lastYear, 12, 31), QTime()));
+                 static_cast<TSaleView *>(v)->Query(&where);
+             }},
             {"TSumByWareclass",
              {QStringLiteral("select w.ClassId, sum(g.Qty) as Qty, sum(g.SaleFund) as SaleFund, "
                              "sum(g.InnerFund) as InnerFund, sum(g.CostFund) as CostFund from (")

@@ -74,17 +74,19 @@ private:
 };
 
 // A grouped result read whole: the values after the key column of each row, by key, and the
-// keys in the order the statement gave them.
+// keys in the order the statement gave them. The values lie in one block, a row after another.
 template<class Key>
 struct Grouped
 {
     std::vector<Key> keys;
-    QHash<Key, std::vector<QVariant>> rows;
+    QHash<Key, size_t> rows; // where the row's values begin
+    std::vector<QVariant> values;
 
-    const std::vector<QVariant> *find(const Key &key) const
+    // The values of the key's row, or null.
+    const QVariant *find(const Key &key) const
     {
         const auto it = rows.constFind(key);
-        return it == rows.constEnd() ? nullptr : &it.value();
+        return it == rows.constEnd() ? nullptr : values.data() + it.value();
     }
 };
 
@@ -106,13 +108,13 @@ Grouped<Key> readGrouped(const QString &sql, const TDBParameters &params, int va
     QSqlQuery q = readQuery(sql, params);
     while (q.next()) {
         const Key key = keyOf(q.value(0), static_cast<Key *>(nullptr));
-        std::vector<QVariant> values;
-        values.reserve(size_t(valueColumns));
+        const size_t at = out.values.size();
         for (int c = 1; c <= valueColumns; ++c)
-            values.push_back(q.value(c));
+            out.values.push_back(q.value(c));
+        // Each key comes once from a grouped statement.
         if (!out.rows.contains(key))
             out.keys.push_back(key);
-        out.rows.insert(key, std::move(values));
+        out.rows.insert(key, at);
         steps.row();
     }
     q.finish();
@@ -163,8 +165,8 @@ template<class Key>
 std::optional<double> totalSales(const Grouped<Key> &sales)
 {
     double total = 0;
-    for (const auto &row : sales.rows)
-        total += orZero(row.at(1));
+    for (const size_t at : sales.rows)
+        total += orZero(sales.values[at + 1]);
     if (roundAs(total, moneyFormat()) == 0)
         return std::nullopt;
     return total;
@@ -177,15 +179,15 @@ struct SumRow
 
     // Quantity and amounts from a sales row (quantity, sales, inner and cost amounts), with
     // the share of the total.
-    void takeSales(const std::vector<QVariant> &sales, const std::optional<double> &total)
+    void takeSales(const QVariant *sales, const std::optional<double> &total)
     {
         const QString money = moneyFormat();
-        qty = rounded(sales.at(0), qtyFormat());
-        saleFund = rounded(sales.at(1), money);
-        innerFund = rounded(sales.at(2), money);
-        costFund = rounded(sales.at(3), money);
-        if (total && !sales.at(1).isNull())
-            salePercent = roundAs(sales.at(1).toDouble() / *total * 100,
+        qty = rounded(sales[0], qtyFormat());
+        saleFund = rounded(sales[1], money);
+        innerFund = rounded(sales[2], money);
+        costFund = rounded(sales[3], money);
+        if (total && !sales[1].isNull())
+            salePercent = roundAs(sales[1].toDouble() / *total * 100,
                                         QStringLiteral("0.00"));
     }
 
@@ -264,16 +266,16 @@ void queryParty(TSumBy &view, TSaleWhere *where, const QString &keyColumn,
     rows.reserve(master.keys.size());
     for (const int id : master.keys) {
         SumRow r;
-        const std::vector<QVariant> *outlay = outlays.find(id);
+        const QVariant *outlay = outlays.find(id);
         if (outlay)
-            r.outlayFund = rounded(outlay->at(0), money);
-        const std::vector<QVariant> *sold = sales.find(id);
+            r.outlayFund = rounded(outlay[0], money);
+        const QVariant *sold = sales.find(id);
         if (sold)
-            r.takeSales(*sold, total);
+            r.takeSales(sold, total);
         if (profit == PartyProfit::Commission) {
             if (sold) {
                 r.profitFund = roundAs(
-                        orZero(rounded(sold->at(4), money)) - orZero(r.outlayFund), money);
+                        orZero(rounded(sold[4], money)) - orZero(r.outlayFund), money);
             } else if (!r.outlayFund.isNull()) {
                 r.profitFund = roundAs(-r.outlayFund.toDouble(), money);
             }
@@ -329,7 +331,7 @@ void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QStri
     rows.reserve(sales.keys.size());
     for (const Key &key : sales.keys) {
         SumRow r;
-        r.takeSales(*sales.find(key), total);
+        r.takeSales(sales.find(key), total);
         if (!r.saleFund.isNull() || !r.costFund.isNull())
             r.profitFund = roundAs(orZero(r.saleFund) - orZero(r.costFund), money);
         r.addTo(rows, key);
@@ -507,13 +509,13 @@ void TOrderWareSums::Query(TOrderWhere *where)
                                 QStringLiteral("OrderFund"), QStringLiteral("SaleFund")});
     rows.reserve(ordered.keys.size());
     for (const int ware : ordered.keys) {
-        const std::vector<QVariant> &order = *ordered.find(ware);
-        const double orderQty = roundAs(orZero(order.at(0)), qty);
+        const QVariant *order = ordered.find(ware);
+        const double orderQty = roundAs(orZero(order[0]), qty);
         QVariant saleQty, saleFund;
         double residual = orderQty;
-        if (const std::vector<QVariant> *sale = delivered.find(ware)) {
-            saleQty = rounded(sale->at(0), qty);
-            saleFund = rounded(sale->at(1), money);
+        if (const QVariant *sale = delivered.find(ware)) {
+            saleQty = rounded(sale[0], qty);
+            saleFund = rounded(sale[1], money);
             residual = roundAs(orderQty - orZero(saleQty), qty);
         }
         // What is left is judged in whole units: a goods with less than half a unit left
@@ -524,7 +526,7 @@ void TOrderWareSums::Query(TOrderWhere *where)
         rows.add(orderQty);
         rows.add(saleQty);
         rows.add(residual);
-        rows.add(rounded(order.at(1), money));
+        rows.add(rounded(order[1], money));
         rows.add(saleFund);
     }
     load(*this, rows);
@@ -588,8 +590,8 @@ void TPlanProgress::Query(TPlanWhere *where)
                                 QStringLiteral("ArriveQty")});
     rows.reserve(planned.keys.size());
     auto valueOf = [](const Grouped<int> &g, int ware, const QString &format) {
-        const std::vector<QVariant> *row = g.find(ware);
-        return row ? rounded(row->at(0), format) : QVariant();
+        const QVariant *row = g.find(ware);
+        return row ? rounded(row[0], format) : QVariant();
     };
     for (const int ware : planned.keys) {
         rows.add(ware);
