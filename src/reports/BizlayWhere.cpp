@@ -2,6 +2,8 @@
 
 #include "reports/Bizlay.h"
 
+#include <QHash>
+
 namespace {
 
 // The escape character of every like pattern built here: neither engine gives it a meaning of
@@ -145,6 +147,34 @@ TWareClassIdFld *TWhereSet::classField(TWareIdFld *ware)
 
 void TWhereSet::start()
 {
+    // The criteria are printed beside a report's result as "caption: value" lines: a field
+    // without a caption of its own gets a Chinese one, and a key is left to the lookup that
+    // names what it chose.
+    static const QHash<QString, QString> captions = {
+            {QStringLiteral("BeginDate"), QStringLiteral("日期(始)")},
+            {QStringLiteral("EndDate"), QStringLiteral("日期(止)")},
+            {QStringLiteral("TimeLimit"), QStringLiteral("交货期限")},
+            {QStringLiteral("Code"), QStringLiteral("编号")},
+            {QStringLiteral("BillCode"), QStringLiteral("单号")},
+            {QStringLiteral("UserCode"), QStringLiteral("单号")},
+            {QStringLiteral("BatchNo"), QStringLiteral("批号")},
+            {QStringLiteral("WareCode"), QStringLiteral("货号")},
+            {QStringLiteral("WareLookId"), QStringLiteral("助查码")},
+            {QStringLiteral("WareName"), QStringLiteral("品名")},
+            {QStringLiteral("WareCodeX"), QStringLiteral("货号")},
+            {QStringLiteral("WareLookIdX"), QStringLiteral("助查码")},
+            {QStringLiteral("WareNameX"), QStringLiteral("品名")},
+            {QStringLiteral("Note"), QStringLiteral("备注")},
+    };
+    for (TField *f : DataSet()->Fields()) {
+        if (f->FieldKind() != TFieldKind::Data || f->DisplayLabel() != f->FieldName())
+            continue;
+        const auto caption = captions.constFind(f->FieldName());
+        if (caption != captions.constEnd())
+            f->setDisplayLabel(*caption);
+        else if (f->FieldName().endsWith(QLatin1String("Id")))
+            f->setVisible(false);
+    }
     CreateDataSet();
     DataSet()->Append();
 }

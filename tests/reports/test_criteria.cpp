@@ -28,6 +28,29 @@ private Q_SLOTS:
     void initTestCase() { REPORT_SETUP(fx); }
     void cleanupTestCase() { fx.tearDown(); }
 
+    // A report prints its criteria beside its result as "caption: value" lines: every field
+    // that prints has a Chinese caption, none an internal name.
+    void criteriaPrintInChinese()
+    {
+        TSaleWhere sale;
+        TOrderWhere order;
+        TPlanWhere plan;
+        TQuotationWhere quotation;
+        TShldinWhere shldin;
+        for (TWhereSet *where : std::initializer_list<TWhereSet *>{&sale, &order, &plan,
+                                                                   &quotation, &shldin}) {
+            for (TField *f : where->DataSet()->Fields()) {
+                if (!f->Visible())
+                    continue;
+                const QString label = f->DisplayLabel();
+                const bool latin = std::any_of(label.begin(), label.end(), [](QChar c) {
+                    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+                });
+                QVERIFY2(!latin, qPrintable(f->FieldName() + QLatin1String(": ") + label));
+            }
+        }
+    }
+
     // The delivery views share their criteria: each lists the notes with a matching line.
     // Text criteria match literally and without regard to case; a goods class takes in its
     // descendants; the note without lines is never listed.
