@@ -13,6 +13,7 @@
 #include "reports/BizlayShldin.h"
 #include "shell/aDlg.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateEdit>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -39,6 +41,34 @@ QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &
     button->setAutoDefault(false);
     return button;
 }
+
+// Enter (without modifiers) in the watched control clicks the button; the key goes no further.
+class EnterClicks : public QObject
+{
+public:
+    EnterClicks(QAbstractButton *button, QObject *parent)
+        : QObject(parent)
+        , m_button(button)
+    { }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+                if (m_button && m_button->isEnabled())
+                    m_button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QAbstractButton> m_button;
+};
 
 TqxEdit *searchEdit(QWidget *parent, const QString &name, int maxLength)
 {
@@ -225,6 +255,12 @@ TShldinSetFrm::TShldinSetFrm(QWidget *owner)
     click(Button1, [this] { PopupGridMenu(Button1); });
     click(btnBatch1, [this] { btnBatch1Click(); });
     click(btnCancel1, [this] { btnCancel1Click(); });
+    // Enter in a search text asks at once, as in the other report windows, and the focus
+    // stays in the text.
+    for (TqxEdit *edit : {edtCompanyLookId1, edtCompanyName1, edtCompanyTel1}) {
+        edit->setTabOnEnter(false);
+        edit->installEventFilter(new EnterClicks(SpeedButton1, edit));
+    }
     connect(DBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Guarded(this, [this] { DetailClick(); }); });
     btnClear1->click();
@@ -282,10 +318,14 @@ void TShldinSetFrm::SpeedButton1Click()
     m_closeWanted = false;
     m_searchTimer.start();
     m_eventTimer.invalidate();
+    // The controls are disabled while the search runs; the focus comes back where it was.
+    const QPointer<QWidget> focused = focusWidget();
     setSearching(true);
-    const auto finish = qScopeGuard([this] {
+    const auto finish = qScopeGuard([this, focused] {
         ProgressBar1->hide();
         setSearching(false);
+        if (focused && isAncestorOf(focused))
+            focused->setFocus();
         if (m_closeWanted)
             QTimer::singleShot(0, this, &QWidget::close);
     });

@@ -396,6 +396,28 @@ private Q_SLOTS:
 
     // A search that runs longer than the cancel delay offers "取消"; it and Esc stop it, with
     // an empty list and the window usable again.
+    // Enter in any search text runs the search with what was typed (Chinese too).
+    void balanceSearchByEnter()
+    {
+        auto *w = keep(new TShldinSetFrm);
+        w->show();
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (TqxEdit *edit : {w->edtCompanyLookId1, w->edtCompanyName1, w->edtCompanyTel1}) {
+            w->btnClear1->click();
+            edit->setFocus();
+            // Chinese arrives committed by the input method, as a whole word.
+            edit->insert(edit == w->edtCompanyName1 ? QStringLiteral("华强")
+                         : edit == w->edtCompanyTel1 ? QStringLiteral("0512")
+                                                     : QStringLiteral("hq"));
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(w->FundSet()->DataSet()->RecordCount(), 1);
+            QCOMPARE(w->FundSet()->ClientIdFld->AsInteger(), 1);
+            QCOMPARE(QApplication::focusWidget(), edit);
+        }
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+    }
+
     void balanceSearchCancelled_data()
     {
         QTest::addColumn<bool>("escape");

@@ -383,6 +383,11 @@ void TDBDateTimeEditEh::keyPressEvent(QKeyEvent *e)
             setDate(QDate::currentDate());
             setCurrentSection(QDateTimeEdit::YearSection);
             setSelectedSection(QDateTimeEdit::YearSection);
+        } else if (lineEdit()->hasSelectedText()
+                   && lineEdit()->selectedText() == text()) {
+            // A whole date selected is replaced by the one typed, from its year on.
+            setCurrentSection(QDateTimeEdit::YearSection);
+            setSelectedSection(QDateTimeEdit::YearSection);
         }
         m_typedIn = currentSection();
         QDateEdit::keyPressEvent(e);

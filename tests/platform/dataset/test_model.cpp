@@ -4,6 +4,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -421,6 +422,12 @@ void TestModel::dateTypedIntoEmptyBox()
     QCOMPARE(edit.date(), QDate(2024, 2, 5));
     g.ds.Post();
     QCOMPARE(g.BizDate->AsDateTime().date(), QDate(2024, 2, 5));
+
+    // A whole date selected is replaced by the one typed.
+    edit.setCurrentSection(QDateTimeEdit::DaySection);
+    edit.findChild<QLineEdit *>()->selectAll();
+    QTest::keyClicks(&edit, QString(typed).replace(QLatin1String("2024"), QLatin1String("2023")));
+    QCOMPARE(edit.date(), QDate(2023, 2, 5));
 }
 
 void TestModel::comboAndCheckAndRadio()
