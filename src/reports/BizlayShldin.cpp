@@ -178,6 +178,27 @@ double TShldinFundCalc::Balance(int clientId) const
 
 // ---------------------------------------------------------------------------------------------
 
+double TLedgerTable::carriedForward(int clientId, const QDate &day)
+{
+    if (clientId <= 0)
+        return 0;
+    TShldinFundCalc calc;
+    calc.Prepare(day, clientId);
+    return calc.Balance(clientId);
+}
+
+void TLedgerTable::load(TRowReader &rows, const QElapsedTimer &started)
+{
+    TDataSet *ds = DataSet();
+    ds->DisableControls();
+    const auto enable = qScopeGuard([ds] {
+        ds->First();
+        ds->EnableControls();
+    });
+    ds->LoadFrom(rows);
+    setLostTime(int(started.elapsed()));
+}
+
 TShldinBook::TShldinBook()
 {
     BizDateFld = AddField<TDateTimeField>(QStringLiteral("BizDate"), label("日期"));
@@ -199,12 +220,7 @@ void TShldinBook::Query(int clientId, const QDate &beginDate, const QDate &endDa
     timer.start();
 
     const QDate opening = beginDate.addDays(-1);
-    double carried = 0;
-    if (clientId > 0) {
-        TShldinFundCalc calc;
-        calc.Prepare(opening, clientId);
-        carried = calc.Balance(clientId);
-    }
+    const double carried = carriedForward(clientId, opening);
 
     const QString sql =
             QStringLiteral("select m.BizDate as BizDate, t.Name as Brief, t.Sign*m.TotalFund as "
@@ -241,14 +257,7 @@ void TShldinBook::Query(int clientId, const QDate &beginDate, const QDate &endDa
                    rows.add(v[LHouseName]);
                });
 
-    TDataSet *ds = DataSet();
-    ds->DisableControls();
-    const auto enable = qScopeGuard([ds] {
-        ds->First();
-        ds->EnableControls();
-    });
-    ds->LoadFrom(rows);
-    setLostTime(int(timer.elapsed()));
+    load(rows, timer);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -299,12 +308,7 @@ void TShldinBookdl::Query(int clientId, const QDate &beginDate, const QDate &end
     timer.start();
 
     const QDate opening = beginDate.addDays(-1);
-    double carried = 0;
-    if (clientId > 0) {
-        TShldinFundCalc calc;
-        calc.Prepare(opening, clientId);
-        carried = calc.Balance(clientId);
-    }
+    const double carried = carriedForward(clientId, opening);
 
     // A goods line counts at its stored amount (rounded to the cent when it was written), which
     // is what the note's total adds up: the detailed ledger ends where the statement ends.
@@ -372,14 +376,7 @@ void TShldinBookdl::Query(int clientId, const QDate &beginDate, const QDate &end
                });
     ensureWaresKnown(wareIds);
 
-    TDataSet *ds = DataSet();
-    ds->DisableControls();
-    const auto enable = qScopeGuard([ds] {
-        ds->First();
-        ds->EnableControls();
-    });
-    ds->LoadFrom(rows);
-    setLostTime(int(timer.elapsed()));
+    load(rows, timer);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "reports/Bizlay.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QHash>
 
 // The receivable and the prepayment of every customer up to and including a date.
@@ -57,6 +58,12 @@ public:
 
     // The report group the window prints the ledger under.
     int Tag = 0;
+
+protected:
+    // What the customer owed at the end of the day (0 without a customer).
+    static double carriedForward(int clientId, const QDate &day);
+    // Replaces the rows by those read, goes to the first and notes the time the query took.
+    void load(TRowReader &rows, const QElapsedTimer &started);
 };
 
 // The statement: one row per document, opened by the carried-forward row "结存".
