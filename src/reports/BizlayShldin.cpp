@@ -132,9 +132,13 @@ void TShldinFundCalc::Prepare(const QDate &date, int clientId)
     QSqlQuery q = readQuery(sql, {});
     while (q.next()) {
         Sums &s = m_sums[q.value(0).toInt()];
-        const int type = q.value(1).toInt();
+        // -1 marks the sums that carry their sign already (other receivables, receipts). A
+        // note counts by the sign of its delivery type; a note without a known type counts
+        // nowhere, as the statement, which joins the types, does not list it either.
+        const QVariant type = q.value(1);
         s.prepaid += q.value(2).toDouble();
-        s.receivable += (type == 0 ? 1 : signs.value(type)) * q.value(3).toDouble();
+        const int sign = type.isNull() ? 0 : type.toInt() == -1 ? 1 : signs.value(type.toInt());
+        s.receivable += sign * q.value(3).toDouble();
     }
     q.finish();
 }
@@ -152,10 +156,10 @@ QString ShldinSumsSql(const QDate &day, int clientId)
                           "sum(TotalFund) as Fund from sale")
             + where
             + QStringLiteral(" group by ClientId+0, TypeId+0"
-                             " union all select ClientId+0, 0, 0, sum(Sign*Fund) from shouldin")
+                             " union all select ClientId+0, -1, 0, sum(Sign*Fund) from shouldin")
             + where
             + QStringLiteral(" group by ClientId+0"
-                             " union all select ClientId+0, 0, sum(Sign*coalesce(Prefund,0)), "
+                             " union all select ClientId+0, -1, sum(Sign*coalesce(Prefund,0)), "
                              "sum(-1*Sign*(coalesce(PayFund,0)+coalesce(OtherFund,0)"
                              "+coalesce(DisFund,0))) from receipt")
             + where + QStringLiteral(" group by ClientId+0");

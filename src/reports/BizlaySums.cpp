@@ -122,6 +122,22 @@ Grouped<Key> readGrouped(const QString &sql, const TDBParameters &params, int va
     return out;
 }
 
+// A share or a count of whole units, not money: rounded to the places with halves to even
+// (0.5 -> 0, 1.5 -> 2; 12.345 % -> 12.34), on the decimal digits as the value reads.
+double roundHalfEven(double value, int places)
+{
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, places);
+    const double scaled = value * scale;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // Within a hair of a half: the decimal value is the half itself.
+    if (std::fabs(fraction - 0.5) < 1e-7)
+        return (std::fmod(whole, 2.0) == 0 ? whole : whole + 1) / scale;
+    return std::round(scaled) / scale;
+}
+
 // RoundByFormat: halves away from zero, on the decimal digits as the value reads. A summary
 // rounds hundreds of thousands of sums, so the values plainly away from a half are rounded on
 // their binary value, which gives the same double; the others, and values too large to tell,
@@ -187,8 +203,7 @@ struct SumRow
         innerFund = rounded(sales[2], money);
         costFund = rounded(sales[3], money);
         if (total && !sales[1].isNull())
-            salePercent = roundAs(sales[1].toDouble() / *total * 100,
-                                        QStringLiteral("0.00"));
+            salePercent = roundHalfEven(sales[1].toDouble() / *total * 100, 2);
     }
 
     void addTo(bizlay::TValuesReader &rows, const QVariant &key) const
@@ -518,9 +533,9 @@ void TOrderWareSums::Query(TOrderWhere *where)
             saleFund = rounded(sale[1], money);
             residual = roundAs(orderQty - orZero(saleQty), qty);
         }
-        // What is left is judged in whole units: a goods with less than half a unit left
-        // counts as done.
-        if (unFinished && roundAs(residual, QStringLiteral("0.")) <= 0)
+        // What is left is judged in whole units, halves to even: a goods with half a unit or
+        // less left counts as done.
+        if (unFinished && roundHalfEven(residual, 0) <= 0)
             continue;
         rows.add(ware);
         rows.add(orderQty);

@@ -507,6 +507,27 @@ private Q_SLOTS:
         }
     }
 
+    // A note whose delivery type is missing counts nowhere: the statement does not list it,
+    // so the balance must not hold it either.
+    void noteWithoutTypeCountsNowhere()
+    {
+        SETUP(handFirm);
+        TShldinFundCalc before;
+        before.Prepare(QDate(), 1);
+        exec(QStringLiteral("insert into sale(Id, Code, BizDate, BillTime, ClientId, HouseId, "
+                            "SalemanId, TypeId, TotalFund) values (900, 'NT1', '2024-03-05', "
+                            "'2024-03-05 08:00:00', 1, 1, 1, null, 999)"));
+        TShldinFundCalc calc;
+        calc.Prepare(QDate(), 1);
+        QCOMPARE(calc.Receivable(1), before.Receivable(1));
+        TShldinBook book;
+        book.Query(1, QDate(2024, 1, 1), QDate::currentDate());
+        TDataSet *ds = book.DataSet();
+        QVERIFY(!ds->Locate(QStringLiteral("BillCode"), QStringLiteral("NT1")));
+        ds->Last();
+        QCOMPARE(book.BalanceFld->AsFloat(), calc.Balance(1));
+    }
+
     void statement_data()
     {
         QTest::addColumn<int>("client");

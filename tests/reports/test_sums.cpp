@@ -418,14 +418,15 @@ private Q_SLOTS:
         checkRow(view.GetDataSet(), QStringLiteral("WareId"), ware, expected);
     }
 
-    // "未完成" judges the residue in whole units, halves away from zero.
+    // "未完成" judges the residue in whole units, halves to even.
     void orderWareSumsUnfinished_data()
     {
         QTest::addColumn<double>("ordered");
         QTest::addColumn<double>("residual");
         QTest::addColumn<bool>("kept");
         QTest::newRow("0.3 left") << 4.3 << 0.3 << false;
-        QTest::newRow("half a unit left") << 4.5 << 0.5 << true;
+        QTest::newRow("half a unit left") << 4.5 << 0.5 << false;
+        QTest::newRow("one and a half left") << 5.5 << 1.5 << true;
         QTest::newRow("0.6 left") << 4.6 << 0.6 << true;
         QTest::newRow("nothing left") << 4.0 << 0.0 << false;
         QTest::newRow("more delivered than ordered") << 3.0 << -1.0 << false;
