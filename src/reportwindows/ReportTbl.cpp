@@ -7,6 +7,7 @@
 #include "platform/core/Guard.h"
 #include "platform/dataset/DBCtrls.h"
 #include "reports/Bizlay.h"
+#include "reportwindows/ShldBook.h"
 
 #include <QAction>
 #include <QApplication>
@@ -165,6 +166,19 @@ void TReportTblFrm::ShowReport(TDataSet *data, const TReportTable &table)
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(table.layoutKey);
     DBGrid1->LoadLayout(table.layoutKey);
+    // A summary by goods starts with the goods' many looked-up columns: until the user
+    // arranges the grid, its figures stand beside the goods' number and name.
+    const QList<TField *> fields = data ? data->Fields() : QList<TField *>();
+    if (!fields.isEmpty()
+        && fields.first()->FieldName().compare(QLatin1String("WareId"), Qt::CaseInsensitive) == 0) {
+        QStringList order {QStringLiteral("WareCode"), QStringLiteral("WareName"),
+                           QStringLiteral("WarePartNo"), QStringLiteral("WareUnit")};
+        for (const TField *f : fields) {
+            if (f->FieldKind() == TFieldKind::Data && f->Visible())
+                order << f->FieldName();
+        }
+        DefaultColumnOrder(DBGrid1, order);
+    }
     for (const QString &name : table.footerSums) {
         if (const TField *f = data ? data->FindField(name) : nullptr)
             DBGrid1->SetFooterSum(f);

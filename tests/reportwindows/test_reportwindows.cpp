@@ -268,6 +268,33 @@ private slots:
         calendar->window()->hide();
     }
 
+    // The summaries by goods show their figures beside the goods' number and name, before the
+    // goods' other looked-up columns, until the user arranges the grid.
+    void goodsSummaryFiguresFirst_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QStringList>("first");
+        QTest::newRow("order summary")
+                << kOrderSum
+                << QStringList {"WareCode", "WareName", "WarePartNo", "WareUnit", "OrderQty",
+                                "SaleQty", "ResidualQty", "OrderFund", "SaleFund"};
+        QTest::newRow("plan") << kPlan
+                              << QStringList {"WareCode", "WareName", "WarePartNo", "WareUnit",
+                                              "PlanQty", "Quotations", "OrderQty", "ArriveQty"};
+    }
+    void goodsSummaryFiguresFirst()
+    {
+        QFETCH(QString, window);
+        QFETCH(QStringList, first);
+        TReportTblFrm *w = makeReportWindow(window);
+        w->show();
+        QStringList shown;
+        for (TColumnEh *column : w->DBGrid1->Columns())
+            if (column->Visible())
+                shown << column->FieldName();
+        QCOMPARE(shown.mid(0, first.size()), first);
+    }
+
     void reset_data()
     {
         QTest::addColumn<QString>("window");
