@@ -493,6 +493,11 @@ TOrderWareSums::TOrderWareSums()
     ResidualQtyFld = addField<TFloatField>(QStringLiteral("ResidualQty"), label("未发数量"));
     OrderFundFld = addField<TFloatField>(QStringLiteral("OrderFund"), label("订单金额"));
     SaleFundFld = addField<TFloatField>(QStringLiteral("SaleFund"), label("已发金额"));
+    // Amounts read as money, with room for a year's sums below the columns.
+    for (TFloatField *f : {OrderFundFld, SaleFundFld}) {
+        f->setDisplayFormat(QStringLiteral(",0.00"));
+        f->setDisplayWidth(16);
+    }
 }
 
 void TOrderWareSums::Query(TOrderWhere *where)
