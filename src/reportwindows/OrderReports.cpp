@@ -50,7 +50,8 @@ TOrderReportsFrm::TOrderReportsFrm(QWidget *owner)
                             w->TimeLimitFld);
     edtWareLookIdX1 = addEdit(3, 0, QStringLiteral("助查码"), QStringLiteral("edtWareLookIdX1"),
                               w->WareLookIdFld);
-    edtWareNameX1 = addEdit(3, 1, labels.Name, QStringLiteral("edtWareNameX1"), w->WareNameFld);
+    edtWareNameX1 = addEdit(3, 1, labels.Name + QStringLiteral("含"),
+                            QStringLiteral("edtWareNameX1"), w->WareNameFld);
     cbUnFinished1 = addCheck(3, 2, QStringLiteral("未完成"), QStringLiteral("cbUnFinished1"),
                              w->UnFinishedFld);
 

@@ -45,7 +45,8 @@ TQuotReportsFrm::TQuotReportsFrm(QWidget *owner)
                             w->WareCodeFld);
     edtWareLookIdX1 = addEdit(2, 3, QStringLiteral("助查码"), QStringLiteral("edtWareLookIdX1"),
                               w->WareLookIdFld);
-    edtWareNameX1 = addEdit(3, 0, labels.Name, QStringLiteral("edtWareNameX1"), w->WareNameFld);
+    edtWareNameX1 = addEdit(3, 0, labels.Name + QStringLiteral("含"),
+                            QStringLiteral("edtWareNameX1"), w->WareNameFld);
 
     setChoices({QStringLiteral("报价明细表"), QStringLiteral("报价列表")});
     Button7->click();

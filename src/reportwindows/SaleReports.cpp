@@ -44,7 +44,8 @@ TSaleReportsFrm::TSaleReportsFrm(QWidget *owner)
                                  w->WareIdFld->PartNoFld);
     edtWareLookId1 = addEdit(2, 2, QStringLiteral("助查码"), QStringLiteral("edtWareLookId1"),
                              w->WareLookIdFld);
-    edtWareName1 = addEdit(2, 3, labels.Name, QStringLiteral("edtWareName1"), w->WareNameFld);
+    edtWareName1 = addEdit(2, 3, labels.Name + QStringLiteral("含"),
+                           QStringLiteral("edtWareName1"), w->WareNameFld);
 
     setChoices({QStringLiteral("销售明细表"), QStringLiteral("单据列表"),
                 QStringLiteral("收款汇总表")});

@@ -68,7 +68,7 @@ private slots:
                              "lkpWareClass1|货品类别|WareClassPathX",
                              "lkpWareName1|货名|WareName", "lkpWarePartNo1|型号|WarePartNo",
                              "edtWareCode1|货号|WareCodeX", "edtWareLookId1|助查码|WareLookIdX",
-                             "edtWareName1|货名|WareNameX"});
+                             "edtWareName1|货名含|WareNameX"});
         QTest::newRow("orders")
                 << kOrder << "销售订单报表" << "请选择一个报表"
                 << QStringList {"订单执行明细表", "订单列表"}
@@ -78,7 +78,7 @@ private slots:
                              "edtWareClass1|货品类别|WareClassPathX",
                              "edtWareNameLkp1|货名|WareName", "edtWarePartNoLkp1|型号|WarePartNo",
                              "edtWareCodeX1|货号|WareCodeX", "edtWareLookIdX1|助查码|WareLookIdX",
-                             "edtWareNameX1|货名|WareNameX", "edtUserCode1|单号|UserCode",
+                             "edtWareNameX1|货名含|WareNameX", "edtUserCode1|单号|UserCode",
                              "cbUnFinished1|未完成|UnFinished", "dtpTimeLimit1|交货期|TimeLimit",
                              "cmbType1|类别|TypeName"});
         QTest::newRow("order summary")
@@ -104,7 +104,7 @@ private slots:
                              "edtWareClass1|分类|WareClassPathX",
                              "edtWareNameLkp1|货名|WareName", "edtWarePartNoLkp1|型号|WarePartNo",
                              "edtWareCodeX1|货号|WareCodeX", "edtWareLookIdX1|助查码|WareLookIdX",
-                             "edtWareNameX1|货名|WareNameX", "edtUserCode1|单号|BillCode",
+                             "edtWareNameX1|货名含|WareNameX", "edtUserCode1|单号|BillCode",
                              "edtNote1|备注|Note"});
     }
 
