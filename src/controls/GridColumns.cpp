@@ -410,9 +410,11 @@ void TqxDBGrid::ApplyLayoutText(const QString &text)
     m_model->endColumns();
 }
 
-void TqxDBGrid::LoadLayout(int key)
+bool TqxDBGrid::LoadLayout(int key)
 {
-    ApplyLayoutText(loadGridLayout(key));
+    const QString text = loadGridLayout(key);
+    ApplyLayoutText(text);
+    return !text.isEmpty();
 }
 
 bool TqxDBGrid::SaveLayout(int key)

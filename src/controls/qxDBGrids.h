@@ -188,7 +188,8 @@ public:
 
     QString GetLayoutText() const;
     void ApplyLayoutText(const QString &text);
-    void LoadLayout(int key);
+    // True when a layout stored under the key was applied.
+    bool LoadLayout(int key);
     virtual bool SaveLayout(int key);
 
     virtual void ExportToExcel();

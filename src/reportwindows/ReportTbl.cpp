@@ -7,7 +7,7 @@
 #include "platform/core/Guard.h"
 #include "platform/dataset/DBCtrls.h"
 #include "reports/Bizlay.h"
-#include "reportwindows/ShldBook.h"
+#include "reportwindows/ReportParts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -37,15 +37,6 @@ bool isPlainEnter(const QKeyEvent *event)
             && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
 }
 
-QPushButton *makeButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
 } // namespace
 
 TReportTblFrm::TReportTblFrm(QWidget *owner)
@@ -53,8 +44,8 @@ TReportTblFrm::TReportTblFrm(QWidget *owner)
     , Panel1(new QWidget(this))
     , ComboBox1(new QComboBox(Panel1))
     , SpeedButton1(new QToolButton(Panel1))
-    , Button7(makeButton(Panel1, QStringLiteral("重置"), QStringLiteral("Button7")))
-    , Button1(makeButton(Panel1, QStringLiteral("功能 ▼"), QStringLiteral("Button1")))
+    , Button7(ToolButton(Panel1, QStringLiteral("重置"), QStringLiteral("Button7")))
+    , Button1(ToolButton(Panel1, QStringLiteral("功能 ▼"), QStringLiteral("Button1")))
     , DataSource2(new TDataSource(this))
     , m_criteriaArea(new QWidget(Panel1))
     , m_criteria(new QGridLayout(m_criteriaArea))
@@ -165,11 +156,11 @@ void TReportTblFrm::ShowReport(TDataSet *data, const TReportTable &table)
     DataSource1->setDataSet(data);
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(table.layoutKey);
-    DBGrid1->LoadLayout(table.layoutKey);
+    const bool arranged = DBGrid1->LoadLayout(table.layoutKey);
     // A summary by goods starts with the goods' many looked-up columns: until the user
     // arranges the grid, its figures stand beside the goods' number and name.
     const QList<TField *> fields = data ? data->Fields() : QList<TField *>();
-    if (!fields.isEmpty()
+    if (!arranged && !fields.isEmpty()
         && fields.first()->FieldName().compare(QLatin1String("WareId"), Qt::CaseInsensitive) == 0) {
         QStringList order {QStringLiteral("WareCode"), QStringLiteral("WareName"),
                            QStringLiteral("WarePartNo"), QStringLiteral("WareUnit")};
@@ -341,7 +332,7 @@ TDBCheckBox *TReportTblFrm::addCheck(int row, int column, const QString &caption
 QPushButton *TReportTblFrm::addPickButton(int row, int column, const QString &name,
                                           const std::function<void()> &pick)
 {
-    QPushButton *button = makeButton(m_criteriaArea, QStringLiteral("..."), name);
+    QPushButton *button = ToolButton(m_criteriaArea, QStringLiteral("..."), name);
     button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
     m_criteria->addWidget(button, row, column * 3 + 2);
     click(button, pick);

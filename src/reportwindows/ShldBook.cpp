@@ -1,4 +1,5 @@
 #include "reportwindows/ShldBook.h"
+#include "reportwindows/ReportParts.h"
 
 #include "reportwindows/ShldPrint.h"
 
@@ -37,14 +38,6 @@ const LedgerChoice Choices[] = {
         {"应收明细账", 259},
 };
 
-QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text, parent);
@@ -54,33 +47,16 @@ QLabel *caption(QWidget *parent, const QString &text, QWidget *buddy)
 
 } // namespace
 
-void DefaultColumnOrder(TqxDBGrid *grid, const QStringList &fieldNames)
-{
-    const QVariant saved = gDatabase->Scalar(QStringLiteral("select 1 from syscols where F02=:Id"),
-                                             {{QStringLiteral("Id"), grid->Tag()}});
-    if (saved.isValid() && !saved.isNull())
-        return;
-    int place = 0;
-    for (const QString &name : fieldNames) {
-        for (TColumnEh *column : grid->Columns()) {
-            if (column->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
-                column->setIndex(place++);
-                break;
-            }
-        }
-    }
-}
-
 TShldBookFrm::TShldBookFrm(QWidget *owner)
     : TTblFrm(owner)
     , ToolPanel1(new QWidget(this))
     , edtClient1(new qxDBCtrls::TDBEdit(ToolPanel1))
-    , btnClient1(toolButton(ToolPanel1, QStringLiteral("..."), QStringLiteral("btnClient1")))
+    , btnClient1(ToolButton(ToolPanel1, QStringLiteral("..."), QStringLiteral("btnClient1")))
     , dtpBeginDate1(new qxDBCtrls::TDBDateTimeEditEh(ToolPanel1))
     , dtpEndDate1(new qxDBCtrls::TDBDateTimeEditEh(ToolPanel1))
-    , SpeedButton1(toolButton(ToolPanel1, QStringLiteral("查找"), QStringLiteral("SpeedButton1")))
+    , SpeedButton1(ToolButton(ToolPanel1, QStringLiteral("查找"), QStringLiteral("SpeedButton1")))
     , ComboBox1(new TqxComboBox(ToolPanel1))
-    , Button3(toolButton(ToolPanel1, QStringLiteral("功能 ▼"), QStringLiteral("Button3")))
+    , Button3(ToolButton(ToolPanel1, QStringLiteral("功能 ▼"), QStringLiteral("Button3")))
     , LblLostTime1(new QLabel(ToolPanel1))
 {
     ToolPanel1->setObjectName(QStringLiteral("ToolPanel1"));
@@ -193,9 +169,8 @@ void TShldinBookFrm::chooseLedger(int index)
     DataSource1->setDataSet(m_ledger->DataSet());
     DBGrid1->setDataSource(DataSource1);
     DBGrid1->setTag(Choices[index].layoutKey);
-    DBGrid1->LoadLayout(DBGrid1->Tag());
     // The detailed ledger reads by date first, then by goods.
-    if (index == 1)
+    if (!DBGrid1->LoadLayout(DBGrid1->Tag()) && index == 1)
         DefaultColumnOrder(DBGrid1, {QStringLiteral("BizDate"), QStringLiteral("Brief"),
                                      QStringLiteral("WareCode"), QStringLiteral("WareName"),
                                      QStringLiteral("WarePartNo"), QStringLiteral("UnitName"),

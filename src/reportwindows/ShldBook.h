@@ -19,10 +19,6 @@ class TDBEdit;
 class TDBDateTimeEditEh;
 } // namespace qxDBCtrls
 
-// A grid's columns when the user has not saved a layout for its key: the fields named first, in
-// that order, the others after them as they were.
-void DefaultColumnOrder(TqxDBGrid *grid, const QStringList &fieldNames);
-
 // The form: the criteria row above the grid.
 class TShldBookFrm : public TTblFrm
 {

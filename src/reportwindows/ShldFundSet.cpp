@@ -1,5 +1,6 @@
 #include "reportwindows/ShldFundSet.h"
 
+#include "reportwindows/ReportParts.h"
 #include "reportwindows/ShldBook.h"
 #include "reportwindows/ShldPrint.h"
 
@@ -33,14 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QPushButton *toolButton(QWidget *parent, const QString &caption, const QString &name)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
 
 // Enter (without modifiers) in the watched control clicks the button; the key goes no further.
 class EnterClicks : public QObject
@@ -182,12 +175,12 @@ TShldFundSetFrm::TShldFundSetFrm(QWidget *owner)
     , edtCompanyLookId1(searchEdit(ToolPanel1, QStringLiteral("edtCompanyLookId1"), 20))
     , edtCompanyName1(searchEdit(ToolPanel1, QStringLiteral("edtCompanyName1"), 50))
     , edtCompanyTel1(searchEdit(ToolPanel1, QStringLiteral("edtCompanyTel1"), 50))
-    , SpeedButton1(toolButton(ToolPanel1, QStringLiteral("查找"), QStringLiteral("SpeedButton1")))
-    , btnClear1(toolButton(ToolPanel1, QStringLiteral("重置"), QStringLiteral("btnClear1")))
-    , Button1(toolButton(ToolPanel1, QStringLiteral("功能 ▼"), QStringLiteral("Button1")))
-    , btnBatch1(toolButton(ToolPanel1, QStringLiteral("批量对账单"), QStringLiteral("btnBatch1")))
+    , SpeedButton1(ToolButton(ToolPanel1, QStringLiteral("查找"), QStringLiteral("SpeedButton1")))
+    , btnClear1(ToolButton(ToolPanel1, QStringLiteral("重置"), QStringLiteral("btnClear1")))
+    , Button1(ToolButton(ToolPanel1, QStringLiteral("功能 ▼"), QStringLiteral("Button1")))
+    , btnBatch1(ToolButton(ToolPanel1, QStringLiteral("批量对账单"), QStringLiteral("btnBatch1")))
     , LblLostTime1(new QLabel(ToolPanel1))
-    , btnCancel1(toolButton(StatusPanel1, QStringLiteral("取消"), QStringLiteral("btnCancel1")))
+    , btnCancel1(ToolButton(StatusPanel1, QStringLiteral("取消"), QStringLiteral("btnCancel1")))
 {
     ToolPanel1->setObjectName(QStringLiteral("ToolPanel1"));
     LblLostTime1->setObjectName(QStringLiteral("LblLostTime1"));
@@ -236,10 +229,10 @@ TShldinSetFrm::TShldinSetFrm(QWidget *owner)
     // Several rows may be chosen for "批量对账单".
     DBGrid1->setOptions(DBGrid1->Options() | dgMultiSelect);
     DBGrid1->setTag(228);
-    DBGrid1->LoadLayout(228);
     // The money beside the customer's name, the customer's particulars after it.
-    DefaultColumnOrder(DBGrid1, {QStringLiteral("ClientName"), QStringLiteral("PreoutFund"),
-                                 QStringLiteral("ShldinFund"), QStringLiteral("BalanceFund")});
+    if (!DBGrid1->LoadLayout(228))
+        DefaultColumnOrder(DBGrid1, {QStringLiteral("ClientName"), QStringLiteral("PreoutFund"),
+                           QStringLiteral("ShldinFund"), QStringLiteral("BalanceFund")});
     DBGrid1->setFooterRowCount(1);
     for (TField *f : {static_cast<TField *>(m_set->PreoutFundFld),
                       static_cast<TField *>(m_set->ShldinFundFld),

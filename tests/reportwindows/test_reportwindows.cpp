@@ -40,7 +40,7 @@ private slots:
     void init()
     {
         REPORTWINDOWS_SETUP(f);
-        // The firm renamed the goods name and specification: the windows follow.
+        // The firm renamed the captions of the goods name and part number: the windows follow.
         m_labels = gWareLabels;
         gWareLabels.Name = QStringLiteral("货名");
         gWareLabels.PartNo = QStringLiteral("型号");
