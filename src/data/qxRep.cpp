@@ -303,6 +303,17 @@ int TRepSet::OpenGroup(int groupId)
                    {{QStringLiteral("GroupId"), groupId}});
 }
 
+std::optional<int> TRepSet::FirstDesigned(int groupId)
+{
+    const QVariant id = gDatabase->Scalar(
+            QStringLiteral("select Id from report where GrpId=:GroupId and Fr3File is not null "
+                           "and length(Fr3File)>0 order by Title, Id limit 1"),
+            {{QStringLiteral("GroupId"), groupId}});
+    if (id.isNull() || !id.isValid())
+        return std::nullopt;
+    return id.toInt();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Printer calibration
 

@@ -150,6 +150,9 @@ public:
     TIntegerField *IdField;
     TWideStringField *TitleField;
     int OpenGroup(int groupId);
+    // The template of a group that prints without asking: the first designed one (with a
+    // layout stored) in title order.
+    static std::optional<int> FirstDesigned(int groupId);
 };
 
 // Printer calibration, per printer and per workstation: kept in cfg.ini beside the program,

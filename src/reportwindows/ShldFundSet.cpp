@@ -468,7 +468,7 @@ int TShldinSetFrm::WriteStatements(const QList<int> &clientIds, const TBatchStat
     TProjRep rep;
     rep.AddDataSets({book.DataSet()});
     rep.setReportTitle(QStringLiteral("应收对账单"));
-    if (const auto id = FirstDesignedTemplate(book.Tag))
+    if (const auto id = TRepSet::FirstDesigned(book.Tag))
         rep.LoadTemplate(*id);
     else
         rep.Report().setTemplate(LedgerLayout(book.DataSet(), QStringLiteral("应收对账单")));

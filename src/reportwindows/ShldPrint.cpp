@@ -63,17 +63,6 @@ TReportTemplate LedgerLayout(TDataSet *ledger, const QString &title)
     return t;
 }
 
-std::optional<int> FirstDesignedTemplate(int groupId)
-{
-    const QVariant id = gDatabase->Scalar(
-            QStringLiteral("select Id from report where GrpId=:GroupId and Fr3File is not null "
-                           "and length(Fr3File)>0 order by Title, Id limit 1"),
-            {{QStringLiteral("GroupId"), groupId}});
-    if (id.isNull() || !id.isValid())
-        return std::nullopt;
-    return id.toInt();
-}
-
 QString StatementFileName(const QString &clientName, const QDate &begin, const QDate &end)
 {
     QString name = clientName;

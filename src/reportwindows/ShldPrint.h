@@ -7,7 +7,6 @@
 
 #include <QDate>
 #include <QString>
-#include <optional>
 
 class TDataSet;
 class TRep;
@@ -20,9 +19,6 @@ void SetLedgerVariables(TRep &rep, const QString &clientName, const QDate &begin
 // period above it and the sums of the period's movements below (the running balance is not
 // summed).
 TReportTemplate LedgerLayout(TDataSet *ledger, const QString &title);
-
-// The template of a group that prints without asking: the first designed one in title order.
-std::optional<int> FirstDesignedTemplate(int groupId);
 
 // The file of a customer's statement: the name with the characters a file system refuses
 // (/ \ : * ? " < > | and control characters) as "_", then "_" + begin + "-" + end as yyyymmdd,
