@@ -233,7 +233,7 @@ void TProfitReportsFrm::SpeedButton1Click()
     m_busy = true;
     SpeedButton1->setEnabled(false);
     ProgressBar1->show();
-    m_painted.start();
+    StartPainting();
     const auto done = qScopeGuard([this] {
         ProgressBar1->setValue(0);
         ProgressBar1->hide();
@@ -326,12 +326,8 @@ bool TProfitReportsFrm::CloseQuery()
 void TProfitReportsFrm::progress(int count, int position)
 {
     ShowProgress(count, position);
-    // The statements run on this thread; between their rows the window repaints now and then,
-    // without taking input, so that it neither freezes nor starts a second search.
-    if (m_busy && m_painted.isValid() && m_painted.elapsed() >= 100) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        m_painted.restart();
-    }
+    if (m_busy)
+        KeepPainting();
 }
 
 void InstallProfitReports(const TCommandRegistrar &registerCommand)

@@ -7,7 +7,6 @@
 #include "docwindows/DocWindows.h"
 #include "shell/Tbl.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <memory>
 
@@ -84,7 +83,6 @@ private:
     QChart *m_chart;
     QPieSeries *m_series;
     QList<TField *> m_analysisFields; // the fields the radio items stand for
-    QElapsedTimer m_painted; // since the window last painted during a search
     bool m_busy = false;
 };
 

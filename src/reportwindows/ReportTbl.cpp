@@ -28,9 +28,6 @@ namespace {
 // The mark of the menu items a window adds to its grid's menu (and takes away again).
 constexpr int WindowItemTag = 1;
 
-// How often a long query lets the window paint.
-constexpr int PaintIntervalMs = 100;
-
 bool isPlainEnter(const QKeyEvent *event)
 {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
@@ -219,7 +216,7 @@ void TReportTblFrm::RunQuery(const std::function<void()> &query, bool showBar)
         DBGrid1->setUpdatesEnabled(true);
         m_busy = false;
     });
-    m_painted.start();
+    StartPainting();
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const QScopeGuard cursor([] { QApplication::restoreOverrideCursor(); });
     // What the user typed into a control still being edited counts.
@@ -233,18 +230,8 @@ std::function<void(int, int)> TReportTblFrm::progressHandler(bool withBar)
     return [this, withBar](int count, int position) {
         if (withBar)
             ShowProgress(count, position);
-        paintNow();
+        KeepPainting();
     };
-}
-
-void TReportTblFrm::paintNow()
-{
-    // The window keeps painting (and the desktop sees it alive) during a long query; input
-    // waits until the query is done, so nothing can change the criteria or the view meanwhile.
-    if (m_painted.isValid() && m_painted.elapsed() < PaintIntervalMs)
-        return;
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_painted.start();
 }
 
 bool TReportTblFrm::CloseQuery()

@@ -12,7 +12,6 @@
 
 #include "shell/Tbl.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QPair>
 #include <QStringList>
@@ -128,7 +127,6 @@ protected:
     bool CloseQuery() override;
 
 private:
-    void paintNow();
 
     QWidget *m_criteriaArea;
     QGridLayout *m_criteria;
@@ -136,5 +134,4 @@ private:
     TWhereSet *m_where = nullptr;
     TReportTable m_table;
     bool m_busy = false;
-    QElapsedTimer m_painted;
 };

@@ -3,6 +3,7 @@
 #include "controls/qxCtrls.h"
 #include "controls/qxDBGrids.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
@@ -81,6 +82,19 @@ void TTblFrm::showEvent(QShowEvent *event)
     // The windows set their title after this frame was made.
     fitBannerToTitle();
     TWinFrm::showEvent(event);
+}
+
+void TTblFrm::StartPainting()
+{
+    m_painted.start();
+}
+
+void TTblFrm::KeepPainting()
+{
+    if (m_painted.isValid() && m_painted.elapsed() < 100)
+        return;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_painted.start();
 }
 
 void TTblFrm::ShowProgress(int count, int position)

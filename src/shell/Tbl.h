@@ -5,6 +5,8 @@
 
 #include "shell/Win.h"
 
+#include <QElapsedTimer>
+
 class QLabel;
 class QProgressBar;
 class TDataSource;
@@ -32,7 +34,14 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Called between the rows of a long calculation on this thread: now and then the window
+    // repaints (and the desktop sees it alive), taking no input, so that nothing changes the
+    // criteria or starts a second calculation meanwhile. StartPainting marks the calculation's
+    // start.
+    void StartPainting();
+    void KeepPainting();
 
 private:
     void fitBannerToTitle();
+    QElapsedTimer m_painted; // since the window last painted during a calculation
 };
