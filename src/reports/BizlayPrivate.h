@@ -21,6 +21,23 @@ QString qtyFormat();
 // The date of a value as either engine returns it (a date, or ISO text on SQLite).
 QDate dateOf(const QVariant &value);
 
+// Whether a global master set read earlier lacks a key of the rows (another workstation added
+// it since), so that the lookups into it would show nothing; a closed set lacks every key.
+template<class Keys>
+bool lacksKey(const TRecordSet *set, const Keys &ids)
+{
+    if (!set)
+        return false;
+    TDataSet *ds = set->DataSet();
+    if (!ds->Active())
+        return true;
+    for (const int id : ids) {
+        if (ds->Lookup(QStringLiteral("Id"), id, QStringLiteral("Id")).isNull())
+            return true;
+    }
+    return false;
+}
+
 // Rows kept in memory, handed to a data set in one fill (TDataSet::LoadFrom): a row's values
 // in the order of the column names.
 class TValuesReader : public TRowReader

@@ -273,17 +273,8 @@ TWaresEx::TWaresEx()
 
 void TWaresEx::ensureWaresKnown(const QList<int> &wareIds)
 {
-    if (!gWareSet)
-        return;
-    TDataSet *wares = gWareSet->DataSet();
-    if (!wares->Active())
-        return;
-    for (int id : wareIds) {
-        if (wares->Lookup(QStringLiteral("Id"), id, QStringLiteral("Id")).isNull()) {
-            gWareSet->Refresh();
-            return;
-        }
-    }
+    if (gWareSet && gWareSet->DataSet()->Active() && lacksKey(gWareSet, wareIds))
+        gWareSet->Refresh();
 }
 
 TShldinBookdl::TShldinBookdl()
@@ -449,15 +440,8 @@ int TShldinFundSet::Query(const QString &lookId, const QString &name, const QStr
 
     // The names are looked up in the global customers: a customer made at another workstation
     // since they were read brings them up to date.
-    if (gClientSet && gClientSet->DataSet()->Active()) {
-        TDataSet *known = gClientSet->DataSet();
-        for (int id : clients) {
-            if (known->Lookup(QStringLiteral("Id"), id, QStringLiteral("Id")).isNull()) {
-                gClientSet->Refresh();
-                break;
-            }
-        }
-    }
+    if (gClientSet && gClientSet->DataSet()->Active() && lacksKey(gClientSet, clients))
+        gClientSet->Refresh();
 
     ds->DisableControls();
     const auto enable = qScopeGuard([ds] {

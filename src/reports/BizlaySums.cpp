@@ -311,22 +311,6 @@ QString goodsSalesSql()
             + QLatin1Char(' ') + SaleLinesFrom + QStringLiteral("%1 group by ") + ByGoods;
 }
 
-// Whether a goods of the keys is not among the goods read at start-up (another workstation
-// added it since).
-bool unknownGoods(const std::vector<int> &keys)
-{
-    if (!gWareSet)
-        return false;
-    TDataSet *goods = gWareSet->DataSet();
-    if (!goods->Active())
-        return true;
-    for (const int id : keys) {
-        if (goods->Lookup(QStringLiteral("Id"), id, QStringLiteral("Id")).isNull())
-            return true;
-    }
-    return false;
-}
-
 // The summaries by goods and by goods class: the groups with sales, profit being sales less
 // cost. When the goods summary meets goods the program has not read yet, it reads the goods
 // again, so that they show by their names.
@@ -353,7 +337,7 @@ void queryGoods(TSumBy &view, TSaleWhere *where, const QString &sql, const QStri
     }
     load(view, rows);
     if constexpr (std::is_same_v<Key, int>) {
-        if (refresh == RefreshGoods::Yes && unknownGoods(sales.keys)) {
+        if (refresh == RefreshGoods::Yes && lacksKey(gWareSet, sales.keys)) {
             steps.done();
             gWareSet->Open();
         }
